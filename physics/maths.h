@@ -24,11 +24,11 @@ struct Vec4 {
   Vec4& operator=(const Vec4& v) = default;
 
   Vec4& Set(float newX, float newY, float newZ, float newW);  // returns *this
-  Vec4 Scale(float s) const;                                   // (x s, y s, z s, w)
-  Vec4 Add(const Vec4& v) const;                               // (x + v.x, y + v.y, z + v.z, w)
-  Vec4 Sub(const Vec4& v) const;                               // (x - v.x, y - v.y, z - v.z, w)
-  Vec4& AddAssign(const Vec4& v);                              // x, y, z += v; w untouched
-  Vec4& SubAssign(const Vec4& v);                              // x, y, z -= v; w untouched
+  Vec4 Scale(float s) const;                                  // (x s, y s, z s, w)
+  Vec4 Add(const Vec4& v) const;                              // (x + v.x, y + v.y, z + v.z, w)
+  Vec4 Sub(const Vec4& v) const;                              // (x - v.x, y - v.y, z - v.z, w)
+  Vec4& AddAssign(const Vec4& v);                             // x, y, z += v; w untouched
+  Vec4& SubAssign(const Vec4& v);                             // x, y, z -= v; w untouched
 };
 
 // Newton's 16-float matrix: rows x axis, y axis, z axis (w 0) and position (w 1); a row vector p maps to
