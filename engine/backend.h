@@ -20,9 +20,10 @@ public:
 
   // Draws and presents one frame from the core's state (scene.h).
   virtual void Present() = 0;
-  // Feeds pending window and input events into the core (the input functions below). Called at every
-  // frame and at every input query, so it must be cheap when nothing is pending.
+  // Feeds pending window and input events into the core (the input functions below); called at every frame.
   virtual void PumpEvents() = 0;
+  // Called at every input query, so input can change between two queries with no frame between them.
+  virtual void PollInput() { PumpEvents(); }
   // The engine clock in milliseconds; only differences matter.
   virtual int NowMs() = 0;
   // Waits about this long (frame-rate limit); a test backend may simply move its clock.

@@ -66,6 +66,9 @@ struct Mesh {
 };
 
 // ---- Objects -------------------------------------------------------------------------------------------------
+// Drawn colour: a flat colour (hasColour) replaces texture and vertex colours; otherwise the image, when
+// set, modulated by the vertex colours; otherwise the vertex colours alone. Front faces run clockwise when
+// seen from the front, as Direct3D culls by default.
 struct ObjectState {
   Mesh mesh;
   std::uint64_t meshVersion = 0; // changes whenever the mesh is replaced (renderer re-uploads)
@@ -74,6 +77,7 @@ struct ObjectState {
   Vec3 scalePercent{100, 100, 100}; // per axis
   Matrix4 pivot;                    // baked rotation
   Vec3 anglesDegrees;               // about x, then y, then z
+  Matrix4 rotation;                 // the angles' rotation with every roll applied on top
   Vec3 position;
 
   bool hasColour = false;        // flat colour replaces the texture
@@ -135,7 +139,7 @@ int AmbientLightPercent();
 
 struct CameraState {
   Vec3 position;
-  Vec3 aim{0, 0, 1}; // point looked at
+  Vec3 forward{0, 0, 1}; // unit view direction; AimCameraAt turns it toward a point
   bool autoCamera = true;
   float fovYDegrees = 60.0f;
   float nearZ = 0.1f;
