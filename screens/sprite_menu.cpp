@@ -85,12 +85,18 @@ int SpriteButton::HandleMouse(int mouseX, int mouseY, int buttons) {
 SpriteMenu::SpriteMenu() : cursor(nullptr), maxX(0), maxY(0) {}
 
 SpriteMenu::~SpriteMenu() {
+  // A cursor refused by AddWidget (its id was taken by a widget of the caller's) is still the menu's own.
+  const auto stored = widgets.find(kCursorId);
+  const bool cursorStored = stored != widgets.end() && stored->second.get() == cursor;
   // Lowest id first: each widget leaves the map before it is deleted.
   while (!widgets.empty()) {
     auto first = widgets.begin();
     std::unique_ptr<SpriteWidget> widget = std::move(first->second);
     widgets.erase(first);
     widget.reset();
+  }
+  if (!cursorStored) {
+    delete cursor;
   }
   cursor = nullptr;
 }

@@ -157,6 +157,19 @@ TEST_F(SpriteMenuTest, SecondCursorIsIgnored) {
   EXPECT_EQ(ImageExists(2), 0);
 }
 
+TEST_F(SpriteMenuTest, CursorRefusedByATakenIdIsStillDeletedWithTheMenu) {
+  auto* menu = new SpriteMenu;
+  menu->AddWidget(new SpriteWidget(-1, 0, 0, media.Png("mine.png", 8, 8)));
+  menu->SetBounds(100, 100);
+  menu->SetCursor(media.Png("cursor.png", 16, 16));
+  menu->ProcessMouse(500, 50, 0);
+  EXPECT_EQ(engine::Sprite(2)->x, 100);  // the cursor moves although the map holds the other widget
+  EXPECT_EQ(engine::Sprite(1)->x, 0);
+  delete menu;
+  EXPECT_TRUE(engine::SpritesInDrawOrder().empty());
+  EXPECT_EQ(ImageExists(1) + ImageExists(2), 0);
+}
+
 TEST_F(SpriteMenuTest, MenuWithoutCursorPassesPositionsThrough) {
   SpriteMenu menu;
   menu.SetBounds(100, 100);
