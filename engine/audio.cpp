@@ -2,10 +2,10 @@
 #include "engine/core.h"
 #include "engine/engine.h"
 
-using engine::core::SetError;
 using engine::core::Exists;
 using engine::core::Find;
 using engine::core::FreeFor;
+using engine::core::SetError;
 using engine::core::State;
 
 namespace engine::core {
@@ -18,11 +18,11 @@ void UpdateMusic(MusicState& music, int nowMs) {
   if (!music.playing || music.looped) return;
   if (music.positionMs + (nowMs - music.startedAtMs) >= music.lengthMs) {
     music.playing = false;
-    music.positionMs = 0; // played to its end: the next PlayMusic starts it again
+    music.positionMs = 0;  // played to its end: the next PlayMusic starts it again
   }
 }
 
-} // namespace engine::core
+}  // namespace engine::core
 
 namespace engine {
 
@@ -38,7 +38,7 @@ const MusicState* Music(int music) {
   return m;
 }
 
-} // namespace engine
+}  // namespace engine
 
 namespace {
 
@@ -48,7 +48,7 @@ engine::MusicState* FindMusic(int music) {
   return m;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Sounds --------------------------------------------------------------------------------------------
 
@@ -104,8 +104,9 @@ void PlayMusic(int music) {
   engine::MusicState* m = FindMusic(music);
   if (!m) return;
   int now = engine::core::Now();
-  if (m->playing) m->positionMs = m->looped ? (now - m->startedAtMs) % std::max(1, m->lengthMs)
-                                            : m->positionMs + (now - m->startedAtMs);
+  if (m->playing)
+    m->positionMs =
+        m->looped ? (now - m->startedAtMs) % std::max(1, m->lengthMs) : m->positionMs + (now - m->startedAtMs);
   m->startedAtMs = now;
   m->looped = false;
   m->playing = m->positionMs < m->lengthMs;

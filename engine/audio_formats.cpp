@@ -36,24 +36,23 @@ bool ParseMp3Header(const std::vector<std::uint8_t>& d, std::size_t at, Mp3Frame
   std::uint32_t h = static_cast<std::uint32_t>(d[at]) << 24 | static_cast<std::uint32_t>(d[at + 1]) << 16 |
                     static_cast<std::uint32_t>(d[at + 2]) << 8 | d[at + 3];
   if ((h & 0xFFE00000u) != 0xFFE00000u) return false;
-  unsigned version = (h >> 19) & 3; // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
-  unsigned layer = (h >> 17) & 3;   // 1: layer III, 2: layer II, 3: layer I
+  unsigned version = (h >> 19) & 3;  // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
+  unsigned layer = (h >> 17) & 3;    // 1: layer III, 2: layer II, 3: layer I
   unsigned bitrateIndex = (h >> 12) & 15;
   unsigned rateIndex = (h >> 10) & 3;
   unsigned padding = (h >> 9) & 1;
   if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return false;
-  static constexpr int kBitrates[2][3][15] = {
-      // MPEG 1: layer I, II, III
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      // MPEG 2 and 2.5: layer I, II, III
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  static constexpr int kBitrates[2][3][15] = {// MPEG 1: layer I, II, III
+                                              {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                               {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                               {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                              // MPEG 2 and 2.5: layer I, II, III
+                                              {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                               {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                               {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
   static constexpr int kRates[3] = {44100, 48000, 32000};
   bool mpeg1 = version == 3;
-  int layerNumber = 4 - static_cast<int>(layer); // 1, 2 or 3
+  int layerNumber = 4 - static_cast<int>(layer);  // 1, 2 or 3
   int kbps = kBitrates[mpeg1 ? 0 : 1][layerNumber - 1][bitrateIndex];
   int rate = kRates[rateIndex] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
   if (layerNumber == 1) {
@@ -67,7 +66,7 @@ bool ParseMp3Header(const std::vector<std::uint8_t>& d, std::size_t at, Mp3Frame
   return f.bytes >= 4;
 }
 
-} // namespace
+}  // namespace
 
 bool DecodeWavLength(const std::vector<std::uint8_t>& d, int& lengthMs) {
   if (d.size() < 12 || !Tag(d, 0, "RIFF") || !Tag(d, 8, "WAVE")) return false;
@@ -78,7 +77,7 @@ bool DecodeWavLength(const std::vector<std::uint8_t>& d, int& lengthMs) {
   while (at + 8 <= d.size()) {
     std::uint32_t size = Le32(d, at + 4);
     std::size_t body = at + 8;
-    if (size > d.size() - body) return false; // a chunk runs past the end: truncated
+    if (size > d.size() - body) return false;  // a chunk runs past the end: truncated
     if (Tag(d, at, "fmt ")) {
       if (size < 16) return false;
       std::uint16_t format = Le16(d, body), channels = Le16(d, body + 2);
@@ -96,7 +95,7 @@ bool DecodeWavLength(const std::vector<std::uint8_t>& d, int& lengthMs) {
       lengthMs = static_cast<int>(static_cast<std::uint64_t>(size) * 1000u / byteRate);
       return true;
     }
-    at = body + size + (size & 1u); // chunks are padded to even sizes
+    at = body + size + (size & 1u);  // chunks are padded to even sizes
   }
   return false;
 }
@@ -112,7 +111,7 @@ bool DecodeMp3Length(const std::vector<std::uint8_t>& d, int& lengthMs) {
   }
   std::size_t end = d.size();
   if (end >= 128 && end - 128 >= at && d[end - 128] == 'T' && d[end - 127] == 'A' && d[end - 126] == 'G')
-    end -= 128; // ID3v1 tag behind
+    end -= 128;  // ID3v1 tag behind
   // The frames must follow one another without a gap from the first to the end of the file; a file cut
   // inside a frame or holding anything else is refused.
   std::uint64_t samples = 0;
@@ -132,4 +131,4 @@ bool DecodeMp3Length(const std::vector<std::uint8_t>& d, int& lengthMs) {
   return true;
 }
 
-} // namespace engine::core
+}  // namespace engine::core

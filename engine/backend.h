@@ -9,7 +9,7 @@
 namespace engine {
 
 class Backend {
-public:
+ public:
   virtual ~Backend() = default;
 
   // Opens the display at the size asked for; false when that is impossible (no display, no GL).
@@ -35,8 +35,8 @@ public:
   virtual void MusicStarted(int /*music*/) {}  // Music(n)->looped and positionMs say how
   virtual void MusicStopped(int /*music*/) {}
   virtual void MusicDeleted(int /*music*/) {}
-  virtual void ImageCreated(int /*image*/) {} // new or replaced pixels: upload the texture
-  virtual void ImageDeleted(int /*image*/) {} // free the texture
+  virtual void ImageCreated(int /*image*/) {}  // new or replaced pixels: upload the texture
+  virtual void ImageDeleted(int /*image*/) {}  // free the texture
 };
 
 // Replaces the backend; nullptr installs a fresh headless one. The core keeps all resources.
@@ -44,13 +44,13 @@ void InstallBackend(std::unique_ptr<Backend> backend);
 Backend& CurrentBackend();
 
 // ---- Input and window events, called by a backend -------------------------------------------------------
-void InputSetKey(int scanCode, bool down); // scan codes as the game numbers keys (Escape 1, Return 28, ...)
-void InputAddMouseMove(int dx, int dy);    // pixels, y down the screen
-void InputSetMouseButtons(int bits);       // 1 left, 2 right, 4 middle, 8 fourth
+void InputSetKey(int scanCode, bool down);  // scan codes as the game numbers keys (Escape 1, Return 28, ...)
+void InputAddMouseMove(int dx, int dy);     // pixels, y down the screen
+void InputSetMouseButtons(int bits);        // 1 left, 2 right, 4 middle, 8 fourth
 void InputReleaseAll();
-void InputRequestClose();                  // WindowStillOpen answers 0 from now on
+void InputRequestClose();  // WindowStillOpen answers 0 from now on
 
 // Destroys every resource, input, error and display state; the installed backend stays.
 void ResetCore();
 
-} // namespace engine
+}  // namespace engine

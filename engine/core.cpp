@@ -1,5 +1,6 @@
 // core.cpp -- the engine core: state, errors, frames, clock, random numbers, display, input, lights, camera
 #include "engine/core.h"
+
 #include "engine/engine.h"
 
 #include <algorithm>
@@ -41,11 +42,11 @@ int FrameRateLimitMs(int framesPerSecond) { return framesPerSecond > 0 ? 1000 / 
 
 int g_lastFrameMs = 0;
 
-} // namespace
+}  // namespace
 
 Core& State() {
   static Core* core = [] {
-    auto* c = new Core; // lives to the end of the process: the game's singletons use it at exit
+    auto* c = new Core;  // lives to the end of the process: the game's singletons use it at exit
     ResetLights(*c);
     Seed(c->rngState, 0);
     return c;
@@ -94,12 +95,12 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
   std::uint8_t buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + got);
-  bool failed = std::ferror(f) != 0; // a directory opens but fails to read
+  bool failed = std::ferror(f) != 0;  // a directory opens but fails to read
   std::fclose(f);
   return !failed && !out.empty();
 }
 
-} // namespace core
+}  // namespace core
 
 using core::SetError;
 using core::State;
@@ -148,7 +149,7 @@ int AmbientLightPercent() { return State().ambientPercent; }
 const CameraState& Camera() { return State().camera; }
 const DisplayState& Display() { return State().display; }
 
-} // namespace engine
+}  // namespace engine
 
 using engine::core::SetError;
 using engine::core::State;
@@ -224,7 +225,7 @@ engine::core::InputState& PolledInput() {
   return State().input;
 }
 
-} // namespace
+}  // namespace
 
 int GetMouseMoveX() {
   auto& in = PolledInput();
@@ -277,7 +278,7 @@ engine::LightState* LightFor(int light) {
   return l;
 }
 
-} // namespace
+}  // namespace
 
 void CreateLight(int light) {
   if (light < 1 || light > engine::kMaxLights) {
@@ -326,7 +327,7 @@ void AimCameraAt(float x, float y, float z) {
   engine::CameraState& cam = State().camera;
   engine::Vec3 d{x - cam.position.x, y - cam.position.y, z - cam.position.z};
   float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (len <= 0.0f) return; // aiming at its own position keeps the view
+  if (len <= 0.0f) return;  // aiming at its own position keeps the view
   cam.forward = {d.x / len, d.y / len, d.z / len};
 }
 

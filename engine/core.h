@@ -18,7 +18,7 @@ namespace engine::core {
 // walking the existing resources costs their count, not the table's size. Slot 0 is never valid.
 template <typename T>
 class Table {
-public:
+ public:
   explicit Table(int limit) : slots_(static_cast<std::size_t>(limit) + 1), livePos_(slots_.size(), -1) {}
 
   int Limit() const { return static_cast<int>(slots_.size()) - 1; }
@@ -57,10 +57,10 @@ public:
     live_.clear();
   }
 
-  const std::vector<int>& Live() const { return live_; } // unordered
+  const std::vector<int>& Live() const { return live_; }  // unordered
   std::vector<int> Ascending() const;
 
-private:
+ private:
   std::vector<std::unique_ptr<T>> slots_;
   std::vector<int> livePos_;
   std::vector<int> live_;
@@ -86,8 +86,8 @@ struct Core {
   Table<SpriteState> sprites{kMaxSprites};
   Table<SoundState> sounds{kMaxSounds};
   Table<MusicState> music{kMaxMusic};
-  std::array<std::unique_ptr<LightState>, kMaxLights + 1> lights; // 0 is the default light
-  std::array<FileSlot, kMaxFileSlots + 1> files;                  // slot 0 unused
+  std::array<std::unique_ptr<LightState>, kMaxLights + 1> lights;  // 0 is the default light
+  std::array<FileSlot, kMaxFileSlots + 1> files;                   // slot 0 unused
   CameraState camera;
   DisplayState display;
   InputState input;
@@ -99,8 +99,8 @@ struct Core {
   std::unique_ptr<Backend> backend;
 };
 
-Core& State();                        // the one core; created on first use with the headless backend
-void SetError(int code);              // records code as the last error
+Core& State();            // the one core; created on first use with the headless backend
+void SetError(int code);  // records code as the last error
 std::unique_ptr<Backend> MakeHeadlessBackend();
 
 // The resource under n, or null with the error recorded (out of range, or nothing there).
@@ -138,18 +138,18 @@ int Exists(const Table<T>& table, int n) {
   }
   return table.Get(n) ? 1 : 0;
 }
-void ResetState(Core& core);          // everything back to a fresh engine, backend kept
-std::string ResolvePath(const std::string& fileName); // '\' becomes '/'
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out); // false when missing/empty
+void ResetState(Core& core);                           // everything back to a fresh engine, backend kept
+std::string ResolvePath(const std::string& fileName);  // '\' becomes '/'
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);  // false when missing/empty
 void UpdateSound(SoundState& sound, int nowMs);
 void UpdateMusic(MusicState& music, int nowMs);
-int Now();                            // the backend's clock
+int Now();  // the backend's clock
 
 Matrix4 RotationX(float degrees);
 Matrix4 RotationY(float degrees);
 Matrix4 RotationZ(float degrees);
-Matrix4 EulerRotation(const Vec3& degrees); // about x, then y, then z
-Vec3 EulerAngles(const Matrix4& rotation);  // the inverse of EulerRotation
+Matrix4 EulerRotation(const Vec3& degrees);  // about x, then y, then z
+Vec3 EulerAngles(const Matrix4& rotation);   // the inverse of EulerRotation
 
 // Model and picture decoders; each answers false for anything it cannot read.
 bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out);
@@ -164,4 +164,4 @@ std::vector<int> Table<T>::Ascending() const {
   return out;
 }
 
-} // namespace engine::core
+}  // namespace engine::core

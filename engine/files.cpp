@@ -39,7 +39,7 @@ constexpr int kTab = 9;
 constexpr int kCarriageReturn = 13;
 constexpr int kFirstPrintable = 32;
 
-} // namespace
+}  // namespace
 
 void OpenFileForReading(int slot, const std::string& fileName) {
   FileSlot* s = SlotFor(slot);
@@ -85,7 +85,7 @@ std::string ReadTextLine(int slot) {
       if (line.size() < static_cast<std::size_t>(engine::kMaxLineBytes)) line.push_back(static_cast<char>(c));
       continue;
     }
-    if (c == kCarriageReturn) std::fgetc(s->file); // the byte after CR is discarded, LF or not
+    if (c == kCarriageReturn) std::fgetc(s->file);  // the byte after CR is discarded, LF or not
     break;
   }
   return line;

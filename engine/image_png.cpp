@@ -10,9 +10,9 @@ namespace engine::core {
 namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int kLargestSide = 16384; // pixels
+constexpr int kLargestSide = 16384;  // pixels
 
-} // namespace
+}  // namespace
 
 bool DecodePng(const std::vector<std::uint8_t>& data, ImageState& out) {
   // stb_image guesses among many formats; only PNG is asked for, and the signature keeps random bytes
@@ -33,4 +33,4 @@ bool DecodePng(const std::vector<std::uint8_t>& data, ImageState& out) {
   return true;
 }
 
-} // namespace engine::core
+}  // namespace engine::core

@@ -37,7 +37,7 @@ Vec3 Normalised(const Vec3& v) {
   return {v.x / len, v.y / len, v.z / len};
 }
 
-} // namespace
+}  // namespace
 
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
   Matrix4 r;
@@ -57,8 +57,7 @@ Vec3 TransformPoint(const Vec3& p, const Matrix4& m) {
 }
 
 Vec3 TransformNormal(const Vec3& n, const Matrix4& m) {
-  return {n.x * m.m[0][0] + n.y * m.m[1][0] + n.z * m.m[2][0],
-          n.x * m.m[0][1] + n.y * m.m[1][1] + n.z * m.m[2][1],
+  return {n.x * m.m[0][0] + n.y * m.m[1][0] + n.z * m.m[2][0], n.x * m.m[0][1] + n.y * m.m[1][1] + n.z * m.m[2][1],
           n.x * m.m[0][2] + n.y * m.m[1][2] + n.z * m.m[2][2]};
 }
 
@@ -111,12 +110,12 @@ Vec3 EulerAngles(const Matrix4& r) {
     a = std::atan2(r.m[1][2], r.m[2][2]);
     c = std::atan2(r.m[0][1], r.m[0][0]);
   } else {
-    a = std::atan2(-r.m[2][1], r.m[1][1]); // gimbal lock: all of the turn about z goes to x
+    a = std::atan2(-r.m[2][1], r.m[1][1]);  // gimbal lock: all of the turn about z goes to x
   }
   return {a * kRadToDeg, b * kRadToDeg, c * kRadToDeg};
 }
 
-} // namespace core
+}  // namespace core
 
 Matrix4 ObjectWorldMatrix(const ObjectState& o) {
   Vec3 s{o.scalePercent.x / 100.0f, o.scalePercent.y / 100.0f, o.scalePercent.z / 100.0f};
@@ -135,7 +134,7 @@ Matrix4 CameraViewMatrix() {
   const CameraState& cam = Camera();
   Vec3 z = Normalised(cam.forward);
   Vec3 up{0, 1, 0};
-  if (std::fabs(Dot(z, up)) > 0.9999f) up = {0, 0, 1}; // looking straight up or down
+  if (std::fabs(Dot(z, up)) > 0.9999f) up = {0, 0, 1};  // looking straight up or down
   Vec3 x = Normalised(Cross(up, z));
   Vec3 y = Cross(z, x);
   Matrix4 m;
@@ -169,4 +168,4 @@ Matrix4 CameraProjectionMatrix() {
   return m;
 }
 
-} // namespace engine
+}  // namespace engine

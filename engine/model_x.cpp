@@ -38,7 +38,7 @@ Matrix4 ToRowMatrix(const aiMatrix4x4& a) {
 }
 
 void AppendNode(const aiScene* scene, const aiNode* node, const Matrix4& parent, Mesh& out, int depth) {
-  if (depth > 64) return; // a malformed hierarchy may nest without end
+  if (depth > 64) return;  // a malformed hierarchy may nest without end
   Matrix4 world = Multiply(ToRowMatrix(node->mTransformation), parent);
   for (unsigned i = 0; i < node->mNumMeshes; ++i) {
     if (node->mMeshes[i] >= scene->mNumMeshes) continue;
@@ -68,7 +68,7 @@ void AppendNode(const aiScene* scene, const aiNode* node, const Matrix4& parent,
     }
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
       const aiFace& face = mesh->mFaces[f];
-      if (face.mNumIndices != 3) continue; // points and lines left by triangulation
+      if (face.mNumIndices != 3) continue;  // points and lines left by triangulation
       bool valid = true;
       for (unsigned k = 0; k < 3; ++k) valid = valid && face.mIndices[k] < mesh->mNumVertices;
       if (!valid) continue;
@@ -78,7 +78,7 @@ void AppendNode(const aiScene* scene, const aiNode* node, const Matrix4& parent,
   for (unsigned c = 0; c < node->mNumChildren; ++c) AppendNode(scene, node->mChildren[c], world, out, depth + 1);
 }
 
-} // namespace
+}  // namespace
 
 bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out) {
   if (data.size() < kXHeaderBytes || std::memcmp(data.data(), kXMagic, 4) != 0) return false;
@@ -86,8 +86,8 @@ bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out) {
   // The .x format is left-handed as the engine is: converting to left-handed undoes the importer's own
   // conversion, so positions, texture coordinates and winding come back as written in the file.
   const aiScene* scene = importer.ReadFileFromMemory(
-      data.data(), data.size(),
-      aiProcess_ConvertToLeftHanded | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices, "x");
+      data.data(), data.size(), aiProcess_ConvertToLeftHanded | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices,
+      "x");
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) return false;
   Mesh mesh;
   AppendNode(scene, scene->mRootNode, Matrix4{}, mesh, 0);
@@ -96,4 +96,4 @@ bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out) {
   return true;
 }
 
-} // namespace engine::core
+}  // namespace engine::core

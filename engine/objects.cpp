@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-using engine::core::SetError;
-using engine::core::State;
 using engine::Mesh;
 using engine::ObjectState;
 using engine::Vec3;
 using engine::Vertex;
+using engine::core::SetError;
+using engine::core::State;
 
 namespace {
 
@@ -44,14 +44,14 @@ void AddQuad(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
 
 void UpdateAnglesFromRotation(ObjectState& o) { o.anglesDegrees = engine::core::EulerAngles(o.rotation); }
 
-} // namespace
+}  // namespace
 
 namespace engine {
 
 const ObjectState* Object(int object) { return core::State().objects.Get(object); }
 std::vector<int> ObjectNumbers() { return core::State().objects.Ascending(); }
 
-} // namespace engine
+}  // namespace engine
 
 void LoadObjectFile(const std::string& fileName, int object) {
   if (!FreeForNewObject(object)) return;
@@ -83,12 +83,12 @@ void CreateBoxObject(int object, float width, float height, float depth) {
   if (!FreeForNewObject(object)) return;
   float x = width / 2, y = height / 2, z = depth / 2;
   Mesh m;
-  AddQuad(m, {-x, y, -z}, {x, y, -z}, {x, -y, -z}, {-x, -y, -z}, {0, 0, -1}); // front (-z)
-  AddQuad(m, {x, y, z}, {-x, y, z}, {-x, -y, z}, {x, -y, z}, {0, 0, 1});     // back (+z)
-  AddQuad(m, {-x, y, z}, {-x, y, -z}, {-x, -y, -z}, {-x, -y, z}, {-1, 0, 0}); // left (-x)
-  AddQuad(m, {x, y, -z}, {x, y, z}, {x, -y, z}, {x, -y, -z}, {1, 0, 0});     // right (+x)
-  AddQuad(m, {-x, y, z}, {x, y, z}, {x, y, -z}, {-x, y, -z}, {0, 1, 0});     // top (+y)
-  AddQuad(m, {-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z}, {0, -1, 0}); // bottom (-y)
+  AddQuad(m, {-x, y, -z}, {x, y, -z}, {x, -y, -z}, {-x, -y, -z}, {0, 0, -1});  // front (-z)
+  AddQuad(m, {x, y, z}, {-x, y, z}, {-x, -y, z}, {x, -y, z}, {0, 0, 1});       // back (+z)
+  AddQuad(m, {-x, y, z}, {-x, y, -z}, {-x, -y, -z}, {-x, -y, z}, {-1, 0, 0});  // left (-x)
+  AddQuad(m, {x, y, -z}, {x, y, z}, {x, -y, z}, {x, -y, -z}, {1, 0, 0});       // right (+x)
+  AddQuad(m, {-x, y, z}, {x, y, z}, {x, y, -z}, {-x, y, -z}, {0, 1, 0});       // top (+y)
+  AddQuad(m, {-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z}, {0, -1, 0});  // bottom (-y)
   PutObject(object, std::move(m));
 }
 
@@ -100,8 +100,8 @@ void CreatePlaneObject(int object, float width, float height) {
   PutObject(object, std::move(m));
 }
 
-void CreateTriangleObject(int object, float x1, float y1, float z1, float x2, float y2, float z2, float x3,
-                          float y3, float z3) {
+void CreateTriangleObject(int object, float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                          float z3) {
   if (!FreeForNewObject(object)) return;
   Vec3 a{x1, y1, z1}, b{x2, y2, z2}, c{x3, y3, z3};
   Vec3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
@@ -162,7 +162,7 @@ void TurnObjectToward(int object, float x, float y, float z) {
   if (!o) return;
   Vec3 d{x - o->position.x, y - o->position.y, z - o->position.z};
   float flat = std::sqrt(d.x * d.x + d.z * d.z);
-  if (flat <= 0.0f && d.y == 0.0f) return; // the point is the object's own position
+  if (flat <= 0.0f && d.y == 0.0f) return;  // the point is the object's own position
   constexpr float kRadToDeg = 180.0f / 3.14159265358979f;
   // +z after the turn about x then y is (cos ax sin ay, -sin ax, cos ax cos ay).
   float ax = std::atan2(-d.y, flat) * kRadToDeg;
@@ -192,7 +192,7 @@ void RollObjectByNegativeAngle(int object, float degrees) { RollObjectByAngle(ob
 void SetLimbOffset(int object, int limb, float x, float y, float z) {
   auto* o = ObjectFor(object);
   if (!o) return;
-  if (limb != 0) { // the engine's objects have one limb, the root frame
+  if (limb != 0) {  // the engine's objects have one limb, the root frame
     SetError(engine::kErrorBadArgument);
     return;
   }

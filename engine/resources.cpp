@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-using engine::core::SetError;
-using engine::core::State;
 using engine::core::Exists;
 using engine::core::Find;
 using engine::core::FreeFor;
+using engine::core::SetError;
+using engine::core::State;
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kBlockMeshFormat = 0x152;
 constexpr std::uint32_t kBlockMeshVertexBytes = 36;
 constexpr std::size_t kBlockHeaderBytes = 12;
-constexpr std::uint32_t kLargestImageSide = 16384; // pixels; keeps width x height x 4 well inside memory
+constexpr std::uint32_t kLargestImageSide = 16384;  // pixels; keeps width x height x 4 well inside memory
 
 std::uint32_t ReadDword(const std::vector<std::uint8_t>& b, std::size_t offset) {
   return static_cast<std::uint32_t>(b[offset]) | static_cast<std::uint32_t>(b[offset + 1]) << 8 |
@@ -52,7 +52,7 @@ void PutImage(int image, std::unique_ptr<engine::ImageState> img) {
   State().backend->ImageCreated(image);
 }
 
-} // namespace
+}  // namespace
 
 namespace engine {
 
@@ -80,7 +80,7 @@ std::vector<int> SpritesInDrawOrder() {
   return order;
 }
 
-} // namespace engine
+}  // namespace engine
 
 // ---- Memory blocks ---------------------------------------------------------------------------------------
 
@@ -90,8 +90,7 @@ void CreateMemoryBlock(int block, int sizeInBytes) {
     SetError(engine::kErrorBadArgument);
     return;
   }
-  State().blocks.Put(block,
-                     std::make_unique<std::vector<std::uint8_t>>(static_cast<std::size_t>(sizeInBytes), 0));
+  State().blocks.Put(block, std::make_unique<std::vector<std::uint8_t>>(static_cast<std::size_t>(sizeInBytes), 0));
 }
 
 void WriteMemoryBlockDword(int block, int byteOffset, unsigned int value) {
@@ -181,8 +180,7 @@ void LoadImageFile(const std::string& fileName, int image) {
   if (!FreeFor(State().images, image)) return;
   std::vector<std::uint8_t> data;
   auto img = std::make_unique<engine::ImageState>();
-  if (!engine::core::ReadWholeFile(engine::core::ResolvePath(fileName), data) ||
-      !engine::core::DecodePng(data, *img)) {
+  if (!engine::core::ReadWholeFile(engine::core::ResolvePath(fileName), data) || !engine::core::DecodePng(data, *img)) {
     SetError(engine::kErrorLoadFailed);
     return;
   }
@@ -205,7 +203,7 @@ void PlaceSprite(int sprite, int x, int y, int image) {
     SetError(engine::kErrorNumberOutOfRange);
     return;
   }
-  if (!Find(State().images, image)) return; // no sprite shows a missing image
+  if (!Find(State().images, image)) return;  // no sprite shows a missing image
   engine::SpriteState* s = sprites.Get(sprite);
   if (!s) {
     s = &sprites.Put(sprite, std::make_unique<engine::SpriteState>());
@@ -239,7 +237,7 @@ int SpriteSize(int sprite, bool width) {
   return static_cast<int>(static_cast<float>(width ? img->width : img->height) * s->scalePercent / 100.0f);
 }
 
-} // namespace
+}  // namespace
 
 int GetSpriteWidth(int sprite) { return SpriteSize(sprite, true); }
 int GetSpriteHeight(int sprite) { return SpriteSize(sprite, false); }

@@ -16,7 +16,7 @@ int FirstFree(int (*exists)(int), int limit) {
   return -1;
 }
 
-} // namespace
+}  // namespace
 
 int FreeObjectNumber() { return FirstFree(ObjectExists, kResourceLimit); }
 int FreeImageNumber() { return FirstFree(ImageExists, kResourceLimit); }

@@ -5,10 +5,10 @@
 // under the answer before asking again.
 #pragma once
 
-int FreeObjectNumber();      // 3D objects, 1..29999
-int FreeImageNumber();       // images, 1..29999
-int FreeSoundNumber();       // sounds, 1..29999
-int FreeMusicNumber();       // music, 1..29999
-int FreeMemoryBlockNumber(); // memory blocks, 1..511
-int FreeMeshNumber();        // meshes, 1..511
-int FreeSpriteNumber();      // sprites, 1..9999
+int FreeObjectNumber();       // 3D objects, 1..29999
+int FreeImageNumber();        // images, 1..29999
+int FreeSoundNumber();        // sounds, 1..29999
+int FreeMusicNumber();        // music, 1..29999
+int FreeMemoryBlockNumber();  // memory blocks, 1..511
+int FreeMeshNumber();         // meshes, 1..511
+int FreeSpriteNumber();       // sprites, 1..9999

@@ -8,10 +8,10 @@ namespace {
 constexpr int kDefaultClockStepMs = 11;
 
 class HeadlessBackend;
-HeadlessBackend* g_current = nullptr; // the installed headless backend, if one is
+HeadlessBackend* g_current = nullptr;  // the installed headless backend, if one is
 
 class HeadlessBackend final : public engine::Backend {
-public:
+ public:
   HeadlessBackend() { g_current = this; }
   ~HeadlessBackend() override {
     if (g_current == this) g_current = nullptr;
@@ -25,7 +25,7 @@ public:
     clockMs += clockStepMs;
     ++frames;
     if (frameHook) {
-      auto hook = frameHook; // the hook may replace itself
+      auto hook = frameHook;  // the hook may replace itself
       hook();
     }
   }
@@ -50,18 +50,18 @@ public:
 
 // The headless backend to steer; a test that installed another backend gets a fresh headless one back.
 HeadlessBackend& Current() {
-  engine::core::State(); // makes the core, and with it a headless backend, on first use
+  engine::core::State();  // makes the core, and with it a headless backend, on first use
   if (!g_current) engine::InstallBackend(nullptr);
   return *g_current;
 }
 
-} // namespace
+}  // namespace
 
 namespace engine::core {
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
-} // namespace engine::core
+}  // namespace engine::core
 
 namespace headless {
 
@@ -98,7 +98,7 @@ std::vector<int> Playing(const Table& table, Query query) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<int> PlayingSounds() {
   return Playing(engine::core::State().sounds, [](int n) { return engine::Sound(n)->playing; });
@@ -118,4 +118,4 @@ int MusicStartCount(int music) {
   return m ? m->startCount : 0;
 }
 
-} // namespace headless
+}  // namespace headless

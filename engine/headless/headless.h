@@ -9,31 +9,31 @@
 
 namespace headless {
 
-void Reset(); // destroys every resource, input, hook, clock and error state; installs the headless backend
+void Reset();  // destroys every resource, input, hook, clock and error state; installs the headless backend
 
 // ---- Frames and clock ----------------------------------------------------------------------------------
-void SetFrameHook(std::function<void()> hook); // called at each RefreshScreen, after the clock moves on
-void SetClockStep(int ms);                     // clock move at each RefreshScreen; default 11
+void SetFrameHook(std::function<void()> hook);  // called at each RefreshScreen, after the clock moves on
+void SetClockStep(int ms);                      // clock move at each RefreshScreen; default 11
 void AdvanceClock(int ms);
 void SetClock(int ms);
 int Clock();
-int FrameCount(); // RefreshScreen calls since Reset
+int FrameCount();  // RefreshScreen calls since Reset
 
 // ---- Input ---------------------------------------------------------------------------------------------
-void SetMouseMove(int dx, int dy); // added to the movement the next GetMouseMoveX / GetMouseMoveY answer
-void SetMouseButtons(int bits);    // 1 left, 2 right, 4 middle, 8 fourth; held until changed
+void SetMouseMove(int dx, int dy);  // added to the movement the next GetMouseMoveX / GetMouseMoveY answer
+void SetMouseButtons(int bits);     // 1 left, 2 right, 4 middle, 8 fourth; held until changed
 void SetKeyDown(int scanCode, bool down);
 void ReleaseAllInput();
-void SetInputQueryHook(std::function<void()> hook); // called at every input query, before it answers
+void SetInputQueryHook(std::function<void()> hook);  // called at every input query, before it answers
 void RequestWindowClose();
-int PointerX(); // where PlaceMousePointer last put the pointer
+int PointerX();  // where PlaceMousePointer last put the pointer
 int PointerY();
 bool CursorHidden();
 
 // ---- Sound read-back -----------------------------------------------------------------------------------
-std::vector<int> PlayingSounds(); // ascending numbers
+std::vector<int> PlayingSounds();  // ascending numbers
 std::vector<int> PlayingMusic();
-int SoundStartCount(int sound); // PlaySoundFromStart calls on it since it was loaded
-int MusicStartCount(int music); // PlayMusic / PlayMusicLooped calls on it since it was loaded
+int SoundStartCount(int sound);  // PlaySoundFromStart calls on it since it was loaded
+int MusicStartCount(int music);  // PlayMusic / PlayMusicLooped calls on it since it was loaded
 
-} // namespace headless
+}  // namespace headless

@@ -1,0 +1,127 @@
+// files_test.cpp -- text-file slots (line reading rule, CR LF writing, no overwrite) and string helpers
+#include "engine_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using FileTest = EngineFileTest;
+
+std::vector<std::string> ReadLines(const std::string& name, int count) {
+  OpenFileForReading(1, name);
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(ReadTextLine(1));
+  CloseFileSlot(1);
+  return lines;
+}
+
+TEST_F(FileTest, LinesEndAtControlBytesAndCrSwallowsTheNextByte) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "ALICE\r\n5000\r\n", {"ALICE", "5000", ""}},
+      {"LF alone", "ALICE\n5000\n", {"ALICE", "5000", ""}},
+      {"no end at the end", "ALICE\r\n5000", {"ALICE", "5000", ""}},
+      {"CR eats a letter", "AB\rCD\r\n", {"AB", "D", ""}},
+      {"tab and high bytes kept", "a\tb\xE9\x7F\n", {"a\tb\xE9\x7F", ""}},
+      {"other control bytes end a line", std::string("x\x01y\0z\n", 6), {"x", "y", "z", ""}},
+      {"empty line", "\r\nNEXT\r\n", {"", "NEXT", ""}},
+      {"empty file", "", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    WriteText("scores.txt", c.bytes);
+    EXPECT_EQ(ReadLines("scores.txt", static_cast<int>(c.lines.size())), c.lines) << c.what;
+  }
+}
+
+TEST_F(FileTest, OverlongLineIsCutAndTheRestSkipped) {
+  std::string longLine(engine::kMaxLineBytes + 5000, 'Q');
+  WriteText("long.txt", longLine + "\r\nNEXT\r\n");
+  std::vector<std::string> lines = ReadLines("long.txt", 2);
+  EXPECT_EQ(lines[0], std::string(engine::kMaxLineBytes, 'Q'));
+  EXPECT_EQ(lines[1], "NEXT");
+}
+
+TEST_F(FileTest, WritingEndsLinesWithCrLfAndNeverOpensAnExistingFile) {
+  OpenFileForWriting(1, "out.txt");
+  WriteTextLine(1, "BOB");
+  WriteTextLine(1, "");
+  WriteTextLine(1, IntToString(-75));
+  CloseFileSlot(1);
+  EXPECT_EQ(ReadAll("out.txt"), "BOB\r\n\r\n-75\r\n");
+  OpenFileForWriting(1, "out.txt");
+  EXPECT_EQ(EngineLastError(), engine::kErrorFileSlot);
+  WriteTextLine(1, "LOST");  // the slot stayed closed
+  CloseFileSlot(1);
+  EXPECT_EQ(ReadAll("out.txt"), "BOB\r\n\r\n-75\r\n");
+  DeleteFileByName("out.txt");
+  EXPECT_EQ(FileExists("out.txt"), 0);
+}
+
+TEST_F(FileTest, BackslashNamesAreRelativeToTheWorkingFolder) {
+  std::filesystem::create_directories("bin");
+  WriteText("hiscores.txt", "ANN\r\n");
+  std::filesystem::current_path("bin");
+  EXPECT_EQ(FileExists("..\\hiscores.txt"), 1);
+  EXPECT_EQ(ReadLines("..\\hiscores.txt", 1), std::vector<std::string>{"ANN"});
+  std::filesystem::current_path("..");
+  EXPECT_EQ(FileExists("bin"), 0);  // a folder is no file
+  EXPECT_EQ(FileExists("missing.txt"), 0);
+}
+
+TEST_F(FileTest, ClosedOrMissingSlotsReadEmptyAndDoNothing) {
+  OpenFileForReading(1, "missing.txt");
+  EXPECT_EQ(EngineLastError(), engine::kErrorFileSlot);
+  EXPECT_EQ(ReadTextLine(1), "");
+  WriteText("a.txt", "A\n");
+  OpenFileForReading(1, "a.txt");
+  WriteTextLine(1, "X");  // a reading slot takes no writes
+  EXPECT_EQ(ReadTextLine(1), "A");
+  EXPECT_EQ(ReadTextLine(0), "");
+  EXPECT_EQ(EngineLastError(), engine::kErrorNumberOutOfRange);
+  CloseFileSlot(1);
+  EXPECT_EQ(ReadAll("a.txt"), "A\n");
+}
+
+TEST(StringHelpers, StringToFloatReadsTheLeadingDecimalNumber) {
+  struct Case {
+    const char* text;
+    float value;
+  } cases[] = {{"5000", 5000.0f}, {"12.9", 12.9f}, {"  -75", -75.0f}, {"+3.5e2xyz", 350.0f},
+               {"abc", 0.0f},     {"", 0.0f},      {"1e", 1.0f},      {"0x10", 0.0f},
+               {"inf", 0.0f},     {".5", 0.5f},    {"-", 0.0f},       {"16777217", 16777216.0f},
+               {"7 8", 7.0f}};
+  for (const Case& c : cases) EXPECT_EQ(StringToFloat(c.text), c.value) << c.text;
+  // The score reading of the high-score file: narrowed to float, truncated, taken modulo 2^32.
+  auto score = [](const char* text) {
+    return static_cast<unsigned>(static_cast<long long>(std::trunc(StringToFloat(text))));
+  };
+  EXPECT_EQ(score("-75"), 4294967221u);
+}
+
+TEST(StringHelpers, CharactersLengthsAndCodes) {
+  EXPECT_EQ(StringLength("HELLO"), 5);
+  EXPECT_EQ(StringLength(""), 0);
+  struct Left {
+    int n;
+    const char* want;
+  } lefts[] = {{0, ""}, {-2, ""}, {3, "HEL"}, {5, "HELLO"}, {11, "HELLO"}};
+  for (const Left& c : lefts) EXPECT_EQ(LeftChars("HELLO", c.n), c.want) << c.n;
+  struct At {
+    int pos;
+    const char* want;
+  } ats[] = {{1, "H"}, {5, "O"}, {0, ""}, {6, ""}, {-1, ""}};
+  for (const At& c : ats) EXPECT_EQ(CharAtPosition("HELLO", c.pos), c.want) << c.pos;
+  EXPECT_EQ(CharFromCode(0), "");
+  EXPECT_EQ(CharFromCode(65), "A");
+  EXPECT_EQ(CharFromCode(233), "\xE9");
+  EXPECT_EQ(FirstCharCode(""), 0);
+  EXPECT_EQ(FirstCharCode("\xE9t"), 233);
+  EXPECT_EQ(IntToString(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(PackRgb(255, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(PackRgb(256 + 196, -1, 2), 0xFFC4FF02u);
+}
+
+}  // namespace
