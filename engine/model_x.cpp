@@ -11,9 +11,35 @@ namespace engine::core {
 
 namespace {
 
-// "xof 0303txt 0032": the magic, a version and the text format.
+// "xof 0303txt 0032": the magic, a version, the text format and the float size.
 constexpr char kXMagic[] = "xof ";
+constexpr char kXTextFormat[] = "txt ";
 constexpr std::size_t kXHeaderBytes = 16;
+
+// A text model is printable text whose braces close in order. Checking this first refuses binary, cut
+// and random files before the importer sees them (its parser leaks what it built when it gives up).
+bool LooksLikeWholeTextModel(const std::vector<std::uint8_t>& data) {
+  if (data.size() < kXHeaderBytes || std::memcmp(data.data(), kXMagic, 4) != 0 ||
+      std::memcmp(data.data() + 8, kXTextFormat, 4) != 0)
+    return false;
+  long depth = 0;
+  bool inQuote = false, inComment = false;
+  for (std::size_t i = kXHeaderBytes; i < data.size(); ++i) {
+    std::uint8_t c = data[i];
+    if (c < 32 && c != '\t' && c != '\n' && c != '\r') return false;
+    if (c == 127) return false;
+    if (inComment) {
+      inComment = c != '\n';
+      continue;
+    }
+    if (c == '"') inQuote = !inQuote;
+    if (inQuote) continue;
+    if (c == '#' || (c == '/' && i + 1 < data.size() && data[i + 1] == '/')) inComment = true;
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < 0) return false;
+  }
+  return depth == 0 && !inQuote;
+}
 
 std::uint8_t ColourByte(float c) {
   c = c < 0.0f ? 0.0f : (c > 1.0f ? 1.0f : c);
@@ -81,7 +107,7 @@ void AppendNode(const aiScene* scene, const aiNode* node, const Matrix4& parent,
 }  // namespace
 
 bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out) {
-  if (data.size() < kXHeaderBytes || std::memcmp(data.data(), kXMagic, 4) != 0) return false;
+  if (!LooksLikeWholeTextModel(data)) return false;
   Assimp::Importer importer;
   // The .x format is left-handed as the engine is: converting to left-handed undoes the importer's own
   // conversion, so positions, texture coordinates and winding come back as written in the file.
