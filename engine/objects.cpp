@@ -44,6 +44,27 @@ void AddQuad(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
 
 void UpdateAnglesFromRotation(ObjectState& o) { o.anglesDegrees = engine::core::EulerAngles(o.rotation); }
 
+// Rounding in a long run of products slowly shrinks and skews a rotation; rebuilding its rows as an
+// orthonormal set after every roll keeps an object that spins for hours rigid.
+void Orthonormalise(engine::Matrix4& r) {
+  auto row = [&r](int i) { return Vec3{r.m[i][0], r.m[i][1], r.m[i][2]}; };
+  auto unit = [](Vec3 v) {
+    float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return len > 0.0f ? Vec3{v.x / len, v.y / len, v.z / len} : v;
+  };
+  Vec3 z = unit(row(2));
+  Vec3 x = row(0);
+  float d = x.x * z.x + x.y * z.y + x.z * z.z;
+  x = unit({x.x - d * z.x, x.y - d * z.y, x.z - d * z.z});
+  Vec3 y{z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x};
+  const Vec3 rows[3] = {x, y, z};
+  for (int i = 0; i < 3; ++i) {
+    r.m[i][0] = rows[i].x;
+    r.m[i][1] = rows[i].y;
+    r.m[i][2] = rows[i].z;
+  }
+}
+
 }  // namespace
 
 namespace engine {
@@ -183,6 +204,7 @@ void RollObjectByAngle(int object, float degrees) {
   if (auto* o = ObjectFor(object)) {
     // A turn about the object's own z comes before its orientation in row-vector order.
     o->rotation = engine::Multiply(engine::core::RotationZ(degrees), o->rotation);
+    Orthonormalise(o->rotation);
     UpdateAnglesFromRotation(*o);
   }
 }

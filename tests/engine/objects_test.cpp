@@ -93,6 +93,19 @@ TEST_F(ObjectTest, RollsAccumulateAboutOwnZAndSurviveHiding) {
   ExpectNear(World(1, {1, 0, 0}), {0, 0, -1});
 }
 
+TEST_F(ObjectTest, EndlessRollsKeepTheObjectRigid) {
+  // A spinning crosshair rolls a little every frame for as long as the game runs.
+  CreateBoxObject(1, 1, 1, 1);
+  SetObjectAngles(1, 10, 20, 30);
+  for (int i = 0; i < 200000; ++i) RollObjectByAngle(1, 0.37f);
+  engine::Matrix4 m = engine::ObjectWorldMatrix(1);
+  engine::Vec3 axes[3] = {engine::TransformNormal({1, 0, 0}, m), engine::TransformNormal({0, 1, 0}, m),
+                          engine::TransformNormal({0, 0, 1}, m)};
+  auto dot = [](const engine::Vec3& a, const engine::Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) EXPECT_NEAR(dot(axes[a], axes[b]), a == b ? 1.0f : 0.0f, 1e-5f);
+}
+
 TEST_F(ObjectTest, ColourAndImageReplaceEachOther) {
   CreatePlaneObject(1, 1, 1);
   CreateMemoryBlock(1, 16);
