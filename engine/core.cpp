@@ -173,10 +173,7 @@ int RefreshScreen() {
 
 void SetFrameRateLimit(int framesPerSecond) { State().display.frameRateLimit = std::max(0, framesPerSecond); }
 
-int WindowStillOpen() {
-  State().backend->PollInput();
-  return State().display.closeRequested ? 0 : 1;
-}
+int WindowStillOpen() { return State().display.closeRequested ? 0 : 1; }
 
 int GetTimerMilliseconds() { return engine::core::Now(); }
 

@@ -82,7 +82,7 @@ struct ObjectState {
 
   bool hasColour = false;    // flat colour replaces the texture
   std::uint32_t colour = 0;  // 0xAARRGGBB
-  int image = 0;             // texture image number, 0 when none
+  int image = 0;             // texture image number, 0 when none; may name a deleted image
   float uvScrollU = 0.0f;    // cumulative, never wrapped
   float uvScrollV = 0.0f;
   bool hidden = false;

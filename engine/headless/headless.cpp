@@ -40,6 +40,7 @@ class HeadlessBackend final : public engine::Backend {
   }
 
   int NowMs() override { return clockMs; }
+  void Delay(int ms) override { clockMs += ms; }  // a frame-rate limit stretches the test clock's frames
 
   int clockMs = 0;
   int clockStepMs = kDefaultClockStepMs;

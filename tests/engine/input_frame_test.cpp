@@ -21,6 +21,19 @@ TEST_F(InputFrameTest, EachRefreshMovesTheClockAndCallsTheHook) {
   EXPECT_EQ(GetTimerMilliseconds(), -50);
 }
 
+TEST_F(InputFrameTest, FrameRateLimitStretchesShortFrames) {
+  SetFrameRateLimit(50);  // 20 ms a frame
+  for (int i = 0; i < 3; ++i) RefreshScreen();
+  EXPECT_EQ(GetTimerMilliseconds(), 60);
+  headless::SetClockStep(30);  // frames already longer than the limit are not stretched
+  RefreshScreen();
+  EXPECT_EQ(GetTimerMilliseconds(), 90);
+  SetFrameRateLimit(0);
+  headless::SetClockStep(11);
+  RefreshScreen();
+  EXPECT_EQ(GetTimerMilliseconds(), 101);
+}
+
 TEST_F(InputFrameTest, MouseMovementIsAnsweredOncePerAxis) {
   headless::SetMouseMove(7, -3);
   headless::SetMouseMove(1, 1);
