@@ -1,0 +1,15 @@
+// virtual_display.h -- starts a private Xvfb server for tests and benchmarks that need a real window
+#pragma once
+
+#include <string>
+
+namespace sdltest {
+
+// Starts Xvfb on a free display number (Xvfb picks it) and points DISPLAY at it; the server ends with the
+// process. False, with the reason in *why, when no server could be started.
+bool StartVirtualDisplay(std::string* why);
+
+// Runs a shell command against the virtual display (for xdotool); its exit status.
+int RunOnDisplay(const std::string& command);
+
+}  // namespace sdltest
