@@ -10,7 +10,7 @@ namespace engine::core {
 namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int kLargestSide = 16384;  // pixels
+constexpr int kLargestSide = 8192;  // pixels
 
 }  // namespace
 

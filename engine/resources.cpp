@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kBlockMeshFormat = 0x152;
 constexpr std::uint32_t kBlockMeshVertexBytes = 36;
 constexpr std::size_t kBlockHeaderBytes = 12;
-constexpr std::uint32_t kLargestImageSide = 16384;  // pixels; keeps width x height x 4 well inside memory
+constexpr std::uint32_t kLargestImageSide = 8192;  // pixels; keeps width x height x 4 well inside memory
 
 std::uint32_t ReadDword(const std::vector<std::uint8_t>& b, std::size_t offset) {
   return static_cast<std::uint32_t>(b[offset]) | static_cast<std::uint32_t>(b[offset + 1]) << 8 |
