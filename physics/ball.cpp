@@ -1,5 +1,4 @@
-// ball.cpp -- the ball body, its flags, its neighbour set and the live-ball
-// bookkeeping behind deletion
+// ball.cpp -- the ball body, its flags, its neighbour set and the live-ball bookkeeping behind deletion
 #include "physics/ball.h"
 
 #include "engine/engine.h"
@@ -43,8 +42,7 @@ Ball::~Ball() {
   if (DeletionListener()) {
     DeletionListener()(this);
   }
-  // Other balls' sets may still list this one until the next reset (a ball can
-  // leave the world mid-step).
+  // Other balls' sets may still list this one until the next reset (a ball can leave the world mid-step).
   for (Ball* other = firstLiveBall; other != nullptr; other = other->nextLive) {
     if (other == this) {
       continue;

@@ -1,5 +1,4 @@
-// ball_frame.cpp -- builds the frame's models and its compound collision of
-// twelve boxes
+// ball_frame.cpp -- builds the frame's models and its compound collision of twelve boxes
 #include "physics/ball_frame.h"
 
 #include "engine/engine.h"
@@ -32,8 +31,7 @@ BallFrame::BallFrame(NewtonWorld* newWorld, int materialGroup) : windowObject(-1
   body = NewtonCreateBody(world, compound);
   NewtonBodySetMaterialGroupID(body, materialGroup);
   SetKind(BodyKind::Frame);
-  // The compound holds the boxes; only the caller's hold on the compound itself
-  // is given up.
+  // The compound holds the boxes; only the caller's hold on the compound itself is given up.
   NewtonReleaseCollision(world, compound);
   InstallCallbacks();
 }

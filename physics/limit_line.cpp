@@ -1,5 +1,4 @@
-// limit_line.cpp -- the danger line's beam, its per-step ray cast and its
-// blocked-time count
+// limit_line.cpp -- the danger line's beam, its per-step ray cast and its blocked-time count
 #include "physics/limit_line.h"
 
 #include "engine/engine.h"
@@ -7,8 +6,7 @@
 
 namespace {
 
-// Above every parameter of the segment, so the cast never shortens the ray and
-// reports every body on it.
+// Above every parameter of the segment, so the cast never shortens the ray and reports every body on it.
 constexpr float kKeepReporting = 1.1f;
 
 }  // namespace
@@ -27,8 +25,8 @@ LimitLine::LimitLine(NewtonWorld* newWorld, Vec4 newStart, Vec4 newEnd, float ne
   objectNumber = FreeObjectNumber();
   CreateBoxObject(objectNumber, 1.0f, 0.1f, 0.1f);
   SetObjectColour(objectNumber, PackRgb(255, 0, 0));
-  // One end face on the object's origin, the length turned from +x onto +z, so
-  // scaling x sets the length and turning +z toward the end aims the beam.
+  // One end face on the object's origin, the length turned from +x onto +z, so scaling x sets the length and turning +z
+  // toward the end aims the beam.
   SetLimbOffset(objectNumber, 0, 0.5f, 0.0f, 0.0f);
   SetObjectAngles(objectNumber, 0.0f, -90.0f, 0.0f);
   BakeObjectRotation(objectNumber);

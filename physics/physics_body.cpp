@@ -1,13 +1,11 @@
-// physics_body.cpp -- a Newton rigid body tied to its engine object: state
-// access, callbacks, clean-up
+// physics_body.cpp -- a Newton rigid body tied to its engine object: state access, callbacks, clean-up
 #include "physics/physics_body.h"
 
 #include "engine/engine.h"
 
 namespace {
 
-// The game's own gravity, units per second squared along y; Newton applies
-// none.
+// The game's own gravity, units per second squared along y; Newton applies none.
 constexpr float kGravity = -15.3f;
 
 Transform4 ReadMatrix(const NewtonBody* body) {
