@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using engine::core::Exists;
@@ -17,6 +18,7 @@ namespace {
 constexpr std::uint32_t kBlockMeshFormat = 0x152;
 constexpr std::uint32_t kBlockMeshVertexBytes = 36;
 constexpr std::size_t kBlockHeaderBytes = 12;
+constexpr int kLargestBlockBytes = 1 << 28;
 constexpr std::uint32_t kLargestImageSide = 8192;  // pixels; keeps width x height x 4 well inside memory
 
 std::uint32_t ReadDword(const std::vector<std::uint8_t>& b, std::size_t offset) {
@@ -86,7 +88,7 @@ std::vector<int> SpritesInDrawOrder() {
 
 void CreateMemoryBlock(int block, int sizeInBytes) {
   if (!FreeFor(State().blocks, block)) return;
-  if (sizeInBytes <= 0) {
+  if (sizeInBytes <= 0 || sizeInBytes > kLargestBlockBytes) {
     SetError(engine::kErrorBadArgument);
     return;
   }
@@ -234,7 +236,10 @@ int SpriteSize(int sprite, bool width) {
   if (!s) return -1;
   const engine::ImageState* img = State().images.Get(s->image);
   if (!img) return 0;
-  return static_cast<int>(static_cast<float>(width ? img->width : img->height) * s->scalePercent / 100.0f);
+  float size = static_cast<float>(width ? img->width : img->height) * s->scalePercent / 100.0f;
+  constexpr float kLargestSize = 1.0e9f;  // keeps the conversion to int defined for any scale
+  if (std::isnan(size)) return 0;
+  return static_cast<int>(std::clamp(size, -kLargestSize, kLargestSize));
 }
 
 }  // namespace
