@@ -2,6 +2,7 @@
 #include "tools/mediagen/det_math.h"
 
 #include <cmath>
+#include <vector>
 
 namespace mediagen {
 
@@ -120,6 +121,58 @@ double Atan2(double y, double x) {
   double a = ay <= ax ? AtanUnit(ay / ax) : kPi / 2.0 - AtanUnit(ax / ay);
   if (x < 0.0) a = kPi - a;
   return y < 0.0 ? -a : a;
+}
+
+namespace {
+
+constexpr int kSinTableSize = 4096;
+constexpr int kExpTableSteps = 256;  // entries per unit of x
+constexpr double kExpTableEnd = 40.0;
+
+const std::vector<double>& SinTable() {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSinTableSize + 1);
+    for (int i = 0; i <= kSinTableSize; ++i) t[static_cast<std::size_t>(i)] = Sin(kTwoPi * i / kSinTableSize);
+    return t;
+  }();
+  return table;
+}
+
+const std::vector<double>& ExpTable() {
+  static const std::vector<double> table = [] {
+    const int n = static_cast<int>(kExpTableEnd) * kExpTableSteps;
+    std::vector<double> t(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) t[static_cast<std::size_t>(i)] = Exp(-static_cast<double>(i) / kExpTableSteps);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+double TableSin(double turns) {
+  const double pos = Fract(turns) * kSinTableSize;
+  const auto i = static_cast<std::size_t>(pos);
+  const double f = pos - static_cast<double>(i);
+  const std::vector<double>& t = SinTable();
+  return t[i] + (t[i + 1] - t[i]) * f;
+}
+
+double TableExpNeg(double x) {
+  if (x <= 0.0) return 1.0;
+  if (x >= kExpTableEnd) return 0.0;
+  const double pos = x * kExpTableSteps;
+  const auto i = static_cast<std::size_t>(pos);
+  const double f = pos - static_cast<double>(i);
+  const std::vector<double>& t = ExpTable();
+  return t[i] + (t[i + 1] - t[i]) * f;
+}
+
+double Tanh(double x) {
+  if (x > 20.0) return 1.0;
+  if (x < -20.0) return -1.0;
+  const double e = Exp(2.0 * x);
+  return (e - 1.0) / (e + 1.0);
 }
 
 double Fract(double x) { return x - std::floor(x); }

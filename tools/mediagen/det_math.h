@@ -20,6 +20,12 @@ double Log(double x);
 double Exp2(double x);
 /// Angle of (x, y) in radians, -pi to pi, as atan2(y, x).
 double Atan2(double y, double x);
+/// Sine of a phase given in whole turns, from a table with linear interpolation (error below 1e-6): for synthesis.
+double TableSin(double turns);
+/// e^-x for x >= 0 from a table with linear interpolation (relative error below 1e-5); 0 beyond x = 40.
+double TableExpNeg(double x);
+/// Hyperbolic tangent: a soft limiter for loud sounds.
+double Tanh(double x);
 /// Fractional part of x, 0 <= result < 1.
 double Fract(double x);
 /// Clamps x into lo..hi.

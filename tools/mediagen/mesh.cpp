@@ -18,6 +18,12 @@ Vec3 Normalised(const Vec3& v) {
   return len > 0.0 ? v * (1.0 / len) : v;
 }
 
+int Mesh::UseNewMaterial(const Material& m) {
+  materials.push_back(m);
+  currentMaterial = static_cast<int>(materials.size()) - 1;
+  return currentMaterial;
+}
+
 int Mesh::AddVertex(const Vertex& v) {
   vertices.push_back(v);
   return static_cast<int>(vertices.size()) - 1;
@@ -32,6 +38,7 @@ void Mesh::AddTriangle(int a, int b, int c, const Vec3& facing) {
     triangles.push_back({a, c, b});
   else
     triangles.push_back({a, b, c});
+  triangleMaterials.push_back(currentMaterial);
 }
 
 void Mesh::AddQuad(const std::array<Vec3, 4>& corners, const Vec3& n, const Colour& colour) {
@@ -64,7 +71,13 @@ void Mesh::AddBox(const Vec3& centre, const Vec3& size, const Colour& colour, un
 void Mesh::Append(const Mesh& other) {
   const int base = static_cast<int>(vertices.size());
   vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-  for (const auto& t : other.triangles) triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  const int materialBase = static_cast<int>(materials.size());
+  materials.insert(materials.end(), other.materials.begin(), other.materials.end());
+  for (std::size_t i = 0; i < other.triangles.size(); ++i) {
+    const auto& t = other.triangles[i];
+    triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+    triangleMaterials.push_back(other.triangleMaterials[i] + materialBase);
+  }
 }
 
 namespace {
@@ -127,14 +140,18 @@ std::string WriteXFile(const Mesh& mesh, const std::string& name) {
        [&](std::size_t i) { out += std::to_string(i) + ";" + Rgba(mesh.vertices[i].colour) + ";"; });
   out += "  }\n";
 
-  out += "  MeshMaterialList {\n  1;\n  " + std::to_string(mesh.triangles.size()) + ";\n";
-  List(out, mesh.triangles.size(), [&](std::size_t) { out += "0"; });
-  out += "  Material {\n";
-  out += "   " + Rgba(mesh.material) + ";\n";
-  out += "   " + Num(mesh.specularPower) + ";\n";
-  out += "   " + RgbOnly(mesh.specular) + ";\n";
-  out += "   0.000000;0.000000;0.000000;;\n";
-  out += "  }\n  }\n}\n";
+  out += "  MeshMaterialList {\n  " + std::to_string(mesh.materials.size()) + ";\n  " +
+         std::to_string(mesh.triangles.size()) + ";\n";
+  List(out, mesh.triangles.size(), [&](std::size_t i) { out += std::to_string(mesh.triangleMaterials[i]); });
+  for (const Material& m : mesh.materials) {
+    out += "  Material {\n";
+    out += "   " + Rgba(m.diffuse) + ";\n";
+    out += "   " + Num(m.specularPower) + ";\n";
+    out += "   " + RgbOnly(m.specular) + ";\n";
+    out += "   0.000000;0.000000;0.000000;;\n";
+    out += "  }\n";
+  }
+  out += "  }\n}\n";
   return out;
 }
 

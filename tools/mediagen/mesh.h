@@ -27,25 +27,35 @@ struct Vertex {
   Colour colour{1.0, 1.0, 1.0, 1.0};
 };
 
-/// A triangle list with one material colour. Front faces run clockwise seen from the side their normal
-/// points to (Direct3D's left-handed convention).
+/// A .x material: the diffuse colour (with alpha) is what an untextured model shows.
+struct Material {
+  Colour diffuse{1.0, 1.0, 1.0, 1.0};
+  double specularPower = 20.0;
+  Colour specular{0.6, 0.6, 0.6, 1.0};
+};
+
+/// A triangle list; each triangle names one of the mesh's materials. Front faces run clockwise seen from the
+/// side their normal points to (Direct3D's left-handed convention).
 struct Mesh {
   std::vector<Vertex> vertices;
   std::vector<std::array<int, 3>> triangles;
-  Colour material{1.0, 1.0, 1.0, 1.0};
-  double specularPower = 20.0;
-  Colour specular{0.6, 0.6, 0.6, 1.0};
+  std::vector<int> triangleMaterials;                          // one per triangle
+  std::vector<Material> materials = std::vector<Material>(1);  // at least one
+  int currentMaterial = 0;                                     // given to the triangles added from now on
 
+  /// Adds a material, makes it the current one and answers its index.
+  int UseNewMaterial(const Material& m);
   /// Appends a vertex and answers its index.
   int AddVertex(const Vertex& v);
-  /// Appends triangle (a, b, c), reordered if needed so that its front faces toward `facing`.
+  /// Appends triangle (a, b, c) with the current material, reordered if needed so that its front faces
+  /// toward `facing`.
   void AddTriangle(int a, int b, int c, const Vec3& facing);
   /// Appends a quad of four corners in order around it, all with normal n, texture coordinates 0..1.
   void AddQuad(const std::array<Vec3, 4>& corners, const Vec3& n, const Colour& colour);
   /// Appends an axis-aligned box with the given centre and full edge lengths, flat-shaded, facing outward.
   /// Faces listed in `skipFaces` as -x, +x, -y, +y, -z, +z (0..5) are left out.
   void AddBox(const Vec3& centre, const Vec3& size, const Colour& colour, unsigned skipFaces = 0);
-  /// Appends all of another mesh.
+  /// Appends all of another mesh, its materials included.
   void Append(const Mesh& other);
 };
 

@@ -70,9 +70,24 @@ void AddArc(Mesh& mesh, double inner, double outer, double fromDeg, double toDeg
   }
 }
 
-// A flat face of a glass box seen by the camera, as a grid with a diagonal glare in its vertex alpha.
+// Glare across a pane: a soft band along the diagonal from upper left to lower right, 0..0.15.
+double Glare(const FrameBox& box, double x, double y) {
+  const double d = (x - box.centre.x) * 0.55 + (y - box.centre.y) * 0.45;
+  return Exp(-(d - 1.8) * (d - 1.8) * 0.5) * 0.10 + Exp(-(d + 1.2) * (d + 1.2) * 2.0) * 0.05;
+}
+
+Colour Glazed(const Colour& tint, double glare) {
+  return {Clamp(tint.r + glare, 0.0, 1.0), Clamp(tint.g + glare, 0.0, 1.0), Clamp(tint.b + glare, 0.0, 1.0),
+          tint.a + glare};
+}
+
+// A flat face of a glass box seen by the camera, as a grid; the glare shows in the vertex colours and, for
+// loaders that keep only material colours, in three materials of rising glare chosen per grid cell.
 void AddGlassFace(Mesh& mesh, const FrameBox& box, double z, const Colour& tint) {
   const Vec3 n{0, 0, -1};
+  const int firstMaterial = static_cast<int>(mesh.materials.size());
+  static constexpr double kGlareLevels[3] = {0.0, 0.05, 0.10};
+  for (double level : kGlareLevels) mesh.UseNewMaterial(Material{Glazed(tint, level), 60.0, {1, 1, 1, 1}});
   const double x0 = box.centre.x - box.size.x / 2, y0 = box.centre.y - box.size.y / 2;
   const int base = static_cast<int>(mesh.vertices.size());
   for (int j = 0; j <= kGlassGrid; ++j) {
@@ -80,20 +95,16 @@ void AddGlassFace(Mesh& mesh, const FrameBox& box, double z, const Colour& tint)
       const double fu = static_cast<double>(i) / kGlassGrid, fv = static_cast<double>(j) / kGlassGrid;
       const double x = x0 + box.size.x * fu;
       const double y = y0 + box.size.y * (1.0 - fv);
-      // Glare: a soft band along the diagonal from upper left to lower right, brightest near the top.
-      const double d = (x - box.centre.x) * 0.55 + (y - box.centre.y) * 0.45;
-      const double glare = Exp(-(d - 1.8) * (d - 1.8) * 0.5) * 0.10 + Exp(-(d + 1.2) * (d + 1.2) * 2.0) * 0.05;
-      Colour c = tint;
-      c.a = tint.a + glare;
-      c.r = Clamp(tint.r + glare, 0.0, 1.0);
-      c.g = Clamp(tint.g + glare, 0.0, 1.0);
-      c.b = Clamp(tint.b + glare, 0.0, 1.0);
-      mesh.AddVertex({{x, y, z}, n, fu, fv, c});
+      mesh.AddVertex({{x, y, z}, n, fu, fv, Glazed(tint, Glare(box, x, y))});
     }
   }
   const int row = kGlassGrid + 1;
   for (int j = 0; j < kGlassGrid; ++j) {
     for (int i = 0; i < kGlassGrid; ++i) {
+      const double cx = x0 + box.size.x * (i + 0.5) / kGlassGrid;
+      const double cy = y0 + box.size.y * (1.0 - (j + 0.5) / kGlassGrid);
+      const double g = Glare(box, cx, cy);
+      mesh.currentMaterial = firstMaterial + (g > 0.075 ? 2 : (g > 0.025 ? 1 : 0));
       const int a = base + j * row + i;
       mesh.AddTriangle(a, a + 1, a + row + 1, n);
       mesh.AddTriangle(a, a + row + 1, a + row, n);
@@ -152,13 +163,13 @@ Mesh MakeBallModel() {
       if (i != kBallStacks - 1) mesh.AddTriangle(a, d, c, centre);
     }
   }
-  mesh.specularPower = 40.0;
-  mesh.specular = {1, 1, 1, 1};
+  mesh.materials[0] = Material{{1, 1, 1, 1}, 40.0, {1, 1, 1, 1}};
   return mesh;
 }
 
 Mesh MakeFrameModel() {
   Mesh mesh;
+  mesh.materials.clear();  // each box brings its own
   const Colour steel = Rgb255(58, 68, 92);
   const Colour tube = Rgb255(46, 54, 76);
   const Colour stop = Rgb255(170, 176, 190);
@@ -167,6 +178,7 @@ Mesh MakeFrameModel() {
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const Colour& c = i < 3 ? steel : (i < 6 ? tube : (i < 8 ? stop : launcher));
     Mesh box;
+    box.materials[0] = Material{c, 30.0, {0.5, 0.5, 0.55, 1}};
     box.AddBox(boxes[i].centre, boxes[i].size, c);
     // A little light from above on every face: upper corners brighter, so the frame reads as solid metal.
     for (Vertex& v : box.vertices) {
@@ -175,19 +187,17 @@ Mesh MakeFrameModel() {
     }
     mesh.Append(box);
   }
-  mesh.material = {1, 1, 1, 1};
-  mesh.specularPower = 30.0;
   return mesh;
 }
 
 Mesh MakeWindowModel() {
   Mesh mesh;
+  mesh.materials.clear();  // each face brings its own
   const Colour tint{0.55, 0.72, 0.90, 0.10};
   const auto& glass = GlassFrameBoxes();
   AddGlassFace(mesh, glass[0], glass[0].centre.z - glass[0].size.z / 2, tint);  // outside of the front pane
   AddGlassFace(mesh, glass[1], glass[1].centre.z - glass[1].size.z / 2, Colour{0.40, 0.55, 0.75, 0.08});
   AddGlassFace(mesh, glass[2], glass[2].centre.z - glass[2].size.z / 2, tint);
-  mesh.material = {0.55, 0.72, 0.90, 0.10};
   return mesh;
 }
 
@@ -221,7 +231,7 @@ Mesh MakeTubePieceModel() {
       mesh.AddTriangle(i, i + row + 1, i + row, inward);
     }
   }
-  mesh.specular = {0, 0, 0, 1};
+  mesh.materials[0] = Material{{1, 1, 1, 1}, 1.0, {0, 0, 0, 1}};  // a dull backdrop: no glints
   return mesh;
 }
 

@@ -1,0 +1,72 @@
+// writers_test.cpp -- the generator's own file writers: checksums, PNG pixels exact through the engine's
+// decoder across several stored blocks, WAV sample values clamped
+#include "tests/media/media_test_support.h"
+
+#include "tools/mediagen/audio.h"
+#include "tools/mediagen/png_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace mediagen;
+
+TEST(MediaWriters, ChecksumsMatchTheirStandardCheckValues) {
+  const std::string digits = "123456789";
+  const auto* d = reinterpret_cast<const std::uint8_t*>(digits.data());
+  EXPECT_EQ(Crc32(d, digits.size()), 0xCBF43926u);
+  const std::string wiki = "Wikipedia";
+  EXPECT_EQ(Adler32(reinterpret_cast<const std::uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
+  EXPECT_EQ(Adler32(nullptr, 0), 1u);
+}
+
+TEST(MediaWriters, PngPixelsComeBackExactlyInEveryColourLayout) {
+  headless::Reset();
+  // 200 x 120 RGBA is 96 000 bytes of scanlines: more than one stored block.
+  constexpr int kW = 200, kH = 120;
+  const auto dir = std::filesystem::temp_directory_path() / ("mediagen_png_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  int number = 1;
+  for (PngColour colour : {PngColour::Grey, PngColour::Rgb, PngColour::Rgba}) {
+    const int ch = PngChannels(colour);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kW * kH * ch));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 37 + i / 7) & 0xFF);
+    const std::string path = (dir / ("p" + std::to_string(number) + ".png")).string();
+    ASSERT_TRUE(WriteFileBytes(path, EncodePng(kW, kH, colour, pixels)));
+    LoadImageFile(path, number);
+    const engine::ImageState* image = engine::Image(number);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, kW);
+    ASSERT_EQ(image->height, kH);
+    int mismatches = 0;
+    for (int p = 0; p < kW * kH; ++p) {
+      const auto* src = &pixels[static_cast<std::size_t>(p * ch)];
+      const auto* got = &image->rgba[static_cast<std::size_t>(p * 4)];
+      const std::uint8_t expect[4] = {src[0], ch >= 3 ? src[1] : src[0], ch >= 3 ? src[2] : src[0],
+                                      ch == 4 ? src[3] : std::uint8_t{255}};
+      for (int k = 0; k < 4; ++k) mismatches += got[k] != expect[k];
+    }
+    EXPECT_EQ(mismatches, 0) << "colour type " << static_cast<int>(colour);
+    ++number;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MediaWriters, WavSamplesAreRoundedAndClamped) {
+  const std::vector<std::uint8_t> wav = EncodeWav({1.5f, -1.5f, 0.0f, 0.5f}, 22050);
+  ASSERT_EQ(wav.size(), 44u + 8u);
+  const auto sample = [&](int i) {
+    return static_cast<std::int16_t>(wav[44 + 2 * static_cast<std::size_t>(i)] |
+                                     wav[45 + 2 * static_cast<std::size_t>(i)] << 8);
+  };
+  EXPECT_EQ(sample(0), 32767);
+  EXPECT_EQ(sample(1), -32767);
+  EXPECT_EQ(sample(2), 0);
+  EXPECT_EQ(sample(3), 16384);
+  EXPECT_EQ(wav[24] | wav[25] << 8 | wav[26] << 16, 22050);
+}
+
+}  // namespace
