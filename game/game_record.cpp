@@ -8,8 +8,8 @@ std::int32_t ballCount = 0;
 
 namespace {
 
-// The game record once built, and the contact states alive, for the deletion listener. A plain pointer and
-// vector so the listener never builds the record and never outlives what it reads.
+// The one game record once GetGame has built it, and the contact states alive, for the deletion listener, so
+// the listener never builds the record and never reads one that is gone.
 Game* builtGame = nullptr;
 std::vector<ContactState*>& LiveContactStates() {
   static std::vector<ContactState*> states;
@@ -36,15 +36,19 @@ Game::Game()
       wildTarget(nullptr),
       fadeImage(0),
       fadeSprite(0) {
-  builtGame = this;
   InstallBallListener();
 }
 
 // After exit has destroyed the record, a late ball deletion finds nothing to drop.
-Game::~Game() { builtGame = nullptr; }
+Game::~Game() {
+  if (builtGame == this) {
+    builtGame = nullptr;
+  }
+}
 
 Game* GetGame() {
   static Game game;
+  builtGame = &game;
   return &game;
 }
 

@@ -1,0 +1,195 @@
+// rules_scene.cpp -- the shared world of the rules and effects tests
+
+#include "rules_scene.h"
+
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
+#include "engine/scene.h"
+#include "game/colour_table.h"
+#include "game/contact_rules.h"
+#include "game/effects/effect_manager.h"
+#include "game/effects/object_pool.h"
+#include "physics/free_numbers.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace rules_test {
+
+int MakePool(const std::string& name, int count) {
+  const int master = FreeObjectNumber();
+  CreatePlaneObject(master, 1.0f, 1.0f);
+  GetObjectPool().Preload(name, master, count);
+  return master;
+}
+
+std::vector<int> Stack(const std::string& name) {
+  const auto& pools = GetObjectPool().pools;
+  const auto found = pools.find(name);
+  return found == pools.end() ? std::vector<int>{} : found->second;
+}
+
+bool Hidden(int object) {
+  const engine::ObjectState* state = engine::Object(object);
+  return state != nullptr && state->hidden;
+}
+
+bool ObjectAlive(int object) { return engine::Object(object) != nullptr; }
+
+void RulesScene::SetUp() {
+  headless::Reset();
+  SeedRandom(7);
+  GetObjectPool().pools.clear();
+  MakePool("simple_particle", 40);
+  MakePool("simple_ball", 40);
+  MakePool("debris_piece", 40);
+
+  game = GetGame();
+  world = NewtonCreate(nullptr, nullptr);
+  const Vec4 worldMin(-20.0f, -20.0f, -30.0f, 1.0f);
+  const Vec4 worldMax(20.0f, 20.0f, 10.0f, 1.0f);
+  NewtonSetWorldSize(world, &worldMin.x, &worldMax.x);
+  NewtonSetBodyLeaveWorldEvent(world, OnBodyLeaveWorld);
+  game->world = world;
+  game->ballMaterial = NewtonMaterialGetDefaultGroupID(world);
+  game->frameMaterial = NewtonMaterialCreateGroupID(world);
+  NewtonMaterialSetCollisionCallback(world, game->ballMaterial, game->frameMaterial, &contact, ContactBegin,
+                                     ContactProcess, ContactEnd);
+  NewtonMaterialSetCollisionCallback(world, game->ballMaterial, game->ballMaterial, &contact, ContactBegin,
+                                     ContactProcess, ContactEnd);
+  frame = new BallFrame(world, game->frameMaterial);
+
+  game->ballModel = FreeObjectNumber();
+  CreateBoxObject(game->ballModel, 2.0f, 2.0f, 2.0f);
+  HideObject(game->ballModel);
+  // The two smoke pictures, one grey pixel each.
+  for (int image : {kSmokeImage, kBombSmokeImage}) {
+    CreateMemoryBlock(1, 16);
+    WriteMemoryBlockDword(1, 0, 1);
+    WriteMemoryBlockDword(1, 4, 1);
+    WriteMemoryBlockDword(1, 8, 32);
+    WriteMemoryBlockDword(1, 12, 0xFF808080u);
+    CreateImageFromMemoryBlock(image, 1);
+    DeleteMemoryBlock(1);
+  }
+  game->smokeImage = kSmokeImage;
+  game->bombSmokeImage = kBombSmokeImage;
+  game->colourTable.clear();
+  LoadBallColours();
+  game->spawnPoints.clear();
+  CreateSpawnPoints();
+
+  game->state = GameState::Playing;
+  game->level = 0;
+  game->score = 0;
+  game->spawnTimer = 0.0f;
+  game->spawnIndex = 0;
+  game->clearSet.clear();
+  game->shotBall = nullptr;
+  game->wildTarget = nullptr;
+  game->explodingBomb = nullptr;
+  ballCount = 0;
+}
+
+void RulesScene::TearDown() {
+  EffectManager& manager = GetEffectManager();
+  while (!manager.effects.empty()) {
+    delete manager.effects.back();
+    manager.effects.pop_back();
+  }
+  for (Ball* ball : Balls()) {
+    delete ball;
+  }
+  delete frame;
+  NewtonDestroy(world);
+  game->world = nullptr;
+  GetObjectPool().pools.clear();
+  ballCount = 0;
+}
+
+Ball* RulesScene::AddBall(int type, Vec4 position) {
+  ballCount += 1;
+  return new Ball(world, GetBallColour(type), position, game->ballMaterial, game->ballModel);
+}
+
+void RulesScene::Step() {
+  NewtonUpdate(world, kStep);
+  GetEffectManager().UpdateAll(kStep);
+}
+
+void RulesScene::Steps(int count) {
+  for (int i = 0; i < count; ++i) {
+    Step();
+  }
+}
+
+void RulesScene::BeginPass() {
+  game->wildTarget = nullptr;
+  contact.matched.clear();
+  NewtonWorldForEachBodyDo(world, ResetNeighbours);
+  game->clearSet.clear();
+}
+
+std::vector<Ball*> RulesScene::Balls() {
+  // Newton iterators take no context: collect through the clear set and put it back.
+  const std::map<int, Ball*> kept = game->clearSet;
+  game->clearSet.clear();
+  NewtonWorldForEachBodyDo(world, CollectBalls);
+  std::vector<Ball*> balls;
+  for (const auto& entry : game->clearSet) {
+    balls.push_back(entry.second);
+  }
+  game->clearSet = kept;
+  return balls;
+}
+
+std::vector<std::map<int, Ball*>> RulesScene::MatchedGroups() {
+  std::vector<std::map<int, Ball*>> groups;
+  for (Ball* matched : contact.matched) {
+    std::map<int, Ball*> group;
+    std::map<int, Ball*> visited;
+    CollectGroup(matched, group, visited);
+    if (group.size() >= 4) {
+      groups.push_back(group);
+    }
+  }
+  return groups;
+}
+
+}  // namespace rules_test
+
+namespace rules_test {
+
+std::string SilentWav(const std::string& name) {
+  constexpr std::uint32_t kSamples = 800;  // 0.1 s of 8-bit mono at 8000 per second
+  std::vector<std::uint8_t> wav;
+  auto put = [&wav](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      wav.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+  };
+  auto tag = [&wav](const char* text) { wav.insert(wav.end(), text, text + 4); };
+  tag("RIFF");
+  put(36 + kSamples, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);     // PCM
+  put(1, 2);     // mono
+  put(8000, 4);  // samples per second
+  put(8000, 4);  // bytes per second
+  put(1, 2);     // block align
+  put(8, 2);     // bits per sample
+  tag("data");
+  put(kSamples, 4);
+  wav.insert(wav.end(), kSamples, 128);
+
+  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  return path.string();
+}
+
+}  // namespace rules_test

@@ -1,0 +1,60 @@
+// rules_scene.h -- a fresh engine and Newton world set up as the game sets them up, for the rules and effects
+// tests: ball and frame materials with the contact callbacks, the frame, a ball master, small effect pools.
+#pragma once
+
+#include "game/game_record.h"
+#include "newton/Newton.h"
+#include "physics/ball.h"
+#include "physics/ball_frame.h"
+#include "physics/maths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rules_test {
+
+inline constexpr float kStep = 1.0f / 90.0f;  // the game's physics step
+inline constexpr int kSmokeImage = 501;       // image numbers the record names; nothing needs to be loaded
+inline constexpr int kBombSmokeImage = 502;
+
+class RulesScene : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new ball of that colour type at the position, counted in ballCount as the game counts its balls.
+  Ball* AddBall(int type, Vec4 position);
+  // One physics step as the game runs it: the world, then every effect.
+  void Step();
+  void Steps(int count);
+  // What a running pass does before its steps: forget the wild target, empty the matched list, reset every
+  // neighbour set and flight count, empty the clear set.
+  void BeginPass();
+  // Every ball of the world, in the world's order.
+  std::vector<Ball*> Balls();
+  // The groups of four or more reached from the matched balls, as the game collects them.
+  std::vector<std::map<int, Ball*>> MatchedGroups();
+
+  Game* game = nullptr;
+  ContactState contact;
+  NewtonWorld* world = nullptr;
+  BallFrame* frame = nullptr;
+};
+
+// Preloads name with count planes under the lowest free numbers; answers the master's number.
+int MakePool(const std::string& name, int count);
+// The process-wide pool's stack under name (empty when there is none).
+std::vector<int> Stack(const std::string& name);
+bool Hidden(int object);
+bool ObjectAlive(int object);
+
+}  // namespace rules_test
+
+namespace rules_test {
+
+// Writes a short silent WAVE file under the test's temporary folder and answers its path.
+std::string SilentWav(const std::string& name);
+
+}  // namespace rules_test
