@@ -11,8 +11,11 @@
 #include <stb_image_write.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace engine_sdl {
 
@@ -53,6 +56,32 @@ struct Latch {
   std::uint64_t pressFrame = 0;
   bool observed = false;  // a read happened since the press
   Uint32 observedAtMs = 0;
+};
+
+// Silences standard error while the window system, GL driver and sound libraries are probed: they print
+// their own notes (missing runtime directories, absent sound cards) that say nothing to a player. What went
+// wrong comes back as our one line instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, 2);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
 };
 
 class SdlBackend;
@@ -130,6 +159,7 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::Start(std::string* error) {
+  QuietStderr quiet;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("no display to open a window on (") + SDL_GetError() + "); " + kRunHint;
     return false;
