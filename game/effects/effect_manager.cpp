@@ -42,7 +42,8 @@ namespace {
 // free memory and restack numbers but never call the engine.
 struct ExitingEffectManager {
   EffectManager manager;
-  ExitingEffectManager() = default;
+  // The pool is built first, so it is destroyed after the manager whose effects give objects back to it.
+  ExitingEffectManager() { GetObjectPool(); }
   ExitingEffectManager(const ExitingEffectManager&) = delete;
   ExitingEffectManager& operator=(const ExitingEffectManager&) = delete;
   ~ExitingEffectManager() { StopPoolEngineCalls(); }  // runs before the member is destroyed

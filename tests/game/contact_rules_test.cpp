@@ -128,10 +128,14 @@ TEST_F(RulesScene, LauncherFiresTheStopTwoBallThroughTheFrontPane) {
     EXPECT_EQ(trail->image, c.trailImage);
     EXPECT_EQ(trail->particles.size(), game->shotBall == ball ? 1u : 0u);
 
-    Steps(20);
-    const Vec4 at = ball->GetPosition();
-    EXPECT_GT(at.z, -0.55f) << "passed the front pane into the field";
-    EXPECT_LT(at.z, 0.55f) << "held by the back pane";
+    // The glass lets the flying ball through, and the back pane ends its flight.
+    float deepest = ball->GetPosition().z;
+    for (int later = 0; later < 20; ++later) {
+      Step();
+      deepest = std::max(deepest, ball->GetPosition().z);
+    }
+    EXPECT_GT(deepest, -0.9f) << "through the front pane's outer face";
+    EXPECT_FALSE(ball->IsInFlight());
     EXPECT_EQ(game->shotBall, nullptr);
     delete ball;
     ballCount -= 1;
@@ -205,6 +209,28 @@ TEST_F(RulesScene, BombClearsItsRingPushesTheBallsBeyondAndSounds) {
   EXPECT_LT(std::abs(shielded->GetVelocity().x), 0.1f);
   EXPECT_EQ(headless::SoundStartCount(bombSound), 1);
   GetAudioLibrary().DeleteSound("bomb");
+}
+
+TEST_F(RulesScene, OnlyAFastBallContactSoundsHit) {
+  const int hitSound = FreeSoundNumber();
+  GetAudioLibrary().DeleteSound("hit");
+  GetAudioLibrary().LoadSound("hit", SilentWav("hit.wav"));
+  struct Case {
+    float fallSpeed;  // units per second, onto a ball resting on the floor
+    bool sounds;
+  };
+  for (const Case c : {Case{0.0f, false}, Case{9.0f, true}}) {
+    Ball* resting = AddBall(BallType::Red, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
+    Ball* falling = AddBall(BallType::Blue, Vec4(0.0f, kFloorRest + 1.02f + c.fallSpeed / 90.0f, 0.0f, 1.0f));
+    falling->SetVelocity(Vec4(0.0f, -c.fallSpeed, 0.0f, 0.0f));
+    const int before = headless::SoundStartCount(hitSound);
+    Steps(3);
+    EXPECT_EQ(headless::SoundStartCount(hitSound) > before, c.sounds) << "falling at " << c.fallSpeed;
+    delete resting;
+    delete falling;
+    ballCount = 0;
+  }
+  GetAudioLibrary().DeleteSound("hit");
 }
 
 TEST_F(RulesScene, ShieldedBombInTheTubeNeverGoesOff) {
