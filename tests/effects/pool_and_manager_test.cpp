@@ -6,10 +6,12 @@
 #include "engine/scene.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/object_pool.h"
+#include "game/effects/simple_ball.h"
 #include "physics/free_numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,27 @@ TEST(EffectManagerTest, DestructionDeletesTheNewestFirst) {
     manager.Add(new ProbeEffect("b", 5, log));
   }
   EXPECT_EQ(log, (std::vector<std::string>{"delete b", "delete a"}));
+}
+
+// At exit the manager still holds a shrinking ball. The engine may be gone by then, so the effect is deleted
+// without a call on it: its object is put back on its stack but never hidden.
+int lentAtExit = 0;
+
+TEST_F(RulesScene, EffectsLeftAtExitGoWithoutEngineCalls) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, whose manager is built below
+  EXPECT_EXIT(
+      {
+        auto* ball = new simple_ball(Vec4(0, 0, 0, 1));
+        lentAtExit = ball->pooled.objectNumber;
+        // Registered before the manager exists, so it runs after the manager is destroyed.
+        std::atexit([] {
+          const bool restacked = Stack("simple_ball").back() == lentAtExit;
+          std::_Exit(restacked && !Hidden(lentAtExit) ? 0 : 1);
+        });
+        GetEffectManager().Add(ball);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
