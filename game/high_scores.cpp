@@ -147,7 +147,7 @@ void ScanCodeToText(int scanCode, std::string& text) {
 
   text.clear();
   if (scanCode == kScanSpace) {
-    text = " ";
+    text.push_back(' ');
     return;
   }
   for (const KeyRow& row : kRows) {
