@@ -14,6 +14,9 @@
 namespace rules_test {
 namespace {
 
+using SmokeParticleTest = RulesScene;
+using ShrinkingBallTest = RulesScene;
+
 const engine::ObjectState& State(int object) {
   const engine::ObjectState* state = engine::Object(object);
   EXPECT_NE(state, nullptr);
@@ -21,7 +24,7 @@ const engine::ObjectState& State(int object) {
   return state != nullptr ? *state : none;
 }
 
-TEST_F(RulesScene, ParticleLivesEightyNineStepsGrowingAndFading) {
+TEST_F(SmokeParticleTest, ParticleLivesEightyNineStepsGrowingAndFading) {
   const int lendNext = Stack("simple_particle").back();
   simple_particle particle(Vec4(1, 2, 3, 1), Vec4(0, 0, 0, 1), 0.0f, 3.0f, 200.0f, 1.0f, 0);
   ASSERT_EQ(particle.pooled.objectNumber, lendNext);
@@ -54,7 +57,7 @@ TEST_F(RulesScene, ParticleLivesEightyNineStepsGrowingAndFading) {
   EXPECT_EQ(State(object).position.y, before.position.y);
 }
 
-TEST_F(RulesScene, ParticleVelocityKeepsOneMinusDragShareEachStep) {
+TEST_F(SmokeParticleTest, ParticleVelocityKeepsOneMinusDragShareEachStep) {
   struct Case {
     float drag;
   };
@@ -69,7 +72,7 @@ TEST_F(RulesScene, ParticleVelocityKeepsOneMinusDragShareEachStep) {
   }
 }
 
-TEST_F(RulesScene, ParticleGivesItsPlaneBackAndWorksWithoutOne) {
+TEST_F(SmokeParticleTest, ParticleGivesItsPlaneBackAndWorksWithoutOne) {
   int object = 0;
   {
     simple_particle particle(Vec4(0, 0, 0, 1), Vec4(0, 0, 0, 1), 0.0f, 0.0f, 0.0f, 1.0f, 0);
@@ -87,7 +90,7 @@ TEST_F(RulesScene, ParticleGivesItsPlaneBackAndWorksWithoutOne) {
   EXPECT_LT(orphan.life, 0.0f);
 }
 
-TEST_F(RulesScene, ShrinkingBallStartsWhiteAtBallSizeAndFinishesAtUpdateFortySix) {
+TEST_F(ShrinkingBallTest, ShrinkingBallStartsWhiteAtBallSizeAndFinishesAtUpdateFortySix) {
   simple_ball ball(Vec4(-1, 2, 0.5f, 1));
   const int object = ball.pooled.objectNumber;
   ASSERT_NE(object, 0);
@@ -113,7 +116,7 @@ TEST_F(RulesScene, ShrinkingBallStartsWhiteAtBallSizeAndFinishesAtUpdateFortySix
   EXPECT_TRUE(ball.IsFinished());
 }
 
-TEST_F(RulesScene, ShrinkingBallFinishesAtOnceOnALongStep) {
+TEST_F(ShrinkingBallTest, ShrinkingBallFinishesAtOnceOnALongStep) {
   simple_ball ball(Vec4(0, 0, 0, 1));
   ball.Update(0.75f);
   EXPECT_EQ(ball.life, 0.0f);

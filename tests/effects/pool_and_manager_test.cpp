@@ -18,6 +18,8 @@
 namespace rules_test {
 namespace {
 
+using EffectPoolsTest = RulesScene;
+
 class ObjectPoolTest : public RulesScene {
  protected:
   ObjectPool pool;
@@ -95,7 +97,7 @@ TEST_F(ObjectPoolTest, PreloadUnderATakenNameChangesNothing) {
   EXPECT_FALSE(Hidden(other)) << "the refused master is left alone";
 }
 
-TEST_F(RulesScene, PreloadEffectPoolsMakesTheThreePools) {
+TEST_F(EffectPoolsTest, PreloadEffectPoolsMakesTheThreePools) {
   GetObjectPool().pools.clear();
   PreloadEffectPools();
   EXPECT_EQ(Stack("simple_particle").size(), 100u);
@@ -171,7 +173,7 @@ TEST(EffectManagerTest, DestructionDeletesTheNewestFirst) {
 // without a call on it: its object is put back on its stack but never hidden.
 int lentAtExit = 0;
 
-TEST_F(RulesScene, EffectsLeftAtExitGoWithoutEngineCalls) {
+TEST_F(EffectPoolsTest, EffectsLeftAtExitGoWithoutEngineCalls) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, whose manager is built below
   EXPECT_EXIT(
       {

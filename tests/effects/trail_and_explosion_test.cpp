@@ -15,10 +15,13 @@
 namespace rules_test {
 namespace {
 
+using SmokeTrailTest = RulesScene;
+using ExplosionTest = RulesScene;
+
 // Far above the field with no contact, so only the trail touches the shot ball.
 const Vec4 kOpenAir(0.0f, 15.0f, -20.0f, 1.0f);
 
-TEST_F(RulesScene, TrailEmitsEveryThirdStepWhileTheShotFlies) {
+TEST_F(SmokeTrailTest, TrailEmitsEveryThirdStepWhileTheShotFlies) {
   game->shotBall = AddBall(BallType::Red, kOpenAir);
   SmokeTrail trail(35.0f, kSmokeImage);
   std::vector<std::size_t> counts;
@@ -34,14 +37,14 @@ TEST_F(RulesScene, TrailEmitsEveryThirdStepWhileTheShotFlies) {
   EXPECT_FALSE(trail.IsFinished());
 }
 
-TEST_F(RulesScene, TrailWithoutAShotEmitsNothingAndFinishesAtOnce) {
+TEST_F(SmokeTrailTest, TrailWithoutAShotEmitsNothingAndFinishesAtOnce) {
   SmokeTrail trail(35.0f, kSmokeImage);
   trail.Update(kStep);
   EXPECT_TRUE(trail.particles.empty());
   EXPECT_TRUE(trail.IsFinished());
 }
 
-TEST_F(RulesScene, TrailFadesOutAfterTheShotsFirstContact) {
+TEST_F(SmokeTrailTest, TrailFadesOutAfterTheShotsFirstContact) {
   game->shotBall = AddBall(BallType::Red, kOpenAir);
   SmokeTrail trail(35.0f, kSmokeImage);
   for (int update = 1; update <= 4; ++update) {
@@ -61,7 +64,7 @@ TEST_F(RulesScene, TrailFadesOutAfterTheShotsFirstContact) {
   EXPECT_FALSE(trail.active);
 }
 
-TEST_F(RulesScene, ExplosionBurstsAndFinishesAfterUpdate166) {
+TEST_F(ExplosionTest, ExplosionBurstsAndFinishesAfterUpdate166) {
   auto* explosion = new Explosion(nullptr, Vec4(0, 10, -5, 1), 15);
   ASSERT_EQ(explosion->pieces.size(), 15u);
   ASSERT_EQ(explosion->particles.size(), 5u);
@@ -102,7 +105,7 @@ TEST_F(RulesScene, ExplosionBurstsAndFinishesAfterUpdate166) {
   EXPECT_TRUE(Hidden(firstPiece));
 }
 
-TEST_F(RulesScene, ExplosionDeletesTheLastDeadPieceFirstAndLeavesTheOthersStill) {
+TEST_F(ExplosionTest, ExplosionDeletesTheLastDeadPieceFirstAndLeavesTheOthersStill) {
   Explosion explosion(nullptr, Vec4(0, 10, -5, 1), 3);
   const int last = explosion.pieces.back()->pooled.objectNumber;
   const int first = explosion.pieces.front()->pooled.objectNumber;
@@ -116,7 +119,7 @@ TEST_F(RulesScene, ExplosionDeletesTheLastDeadPieceFirstAndLeavesTheOthersStill)
   EXPECT_EQ(engine::Object(explosion.pieces.front()->pooled.objectNumber)->position.y, shown.y);
 }
 
-TEST_F(RulesScene, ExplosionCountsSetItsParticles) {
+TEST_F(ExplosionTest, ExplosionCountsSetItsParticles) {
   struct Case {
     int count;
     std::size_t particles;
@@ -131,7 +134,7 @@ TEST_F(RulesScene, ExplosionCountsSetItsParticles) {
 }
 
 // Balls placed in open air around a bomb; the sweep runs without a step, so only the blast moves them.
-TEST_F(RulesScene, BlastClearsTheRingAndPushesTheBallsBeyondIt) {
+TEST_F(ExplosionTest, BlastClearsTheRingAndPushesTheBallsBeyondIt) {
   const Vec4 centre(0.0f, 14.0f, -20.0f, 1.0f);
   Ball* bomb = AddBall(BallType::Bomb, centre);
   Ball* edge = AddBall(BallType::Red, centre.Add(Vec4(1.7f, 0, 0, 0)));

@@ -13,7 +13,9 @@
 namespace rules_test {
 namespace {
 
-TEST_F(RulesScene, ColourTableHoldsTheElevenColoursByType) {
+using ColourTableTest = RulesScene;
+
+TEST_F(ColourTableTest, ColourTableHoldsTheElevenColoursByType) {
   const unsigned int expected[11] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu,
                                      0xFFFFFFFFu, 0xFF1E311Eu, 0xFF806450u, 0xFF808080u, 0xFF800000u};
   for (int type = 0; type <= 10; ++type) {
@@ -27,7 +29,7 @@ TEST_F(RulesScene, ColourTableHoldsTheElevenColoursByType) {
   EXPECT_EQ(missing.image, 0);
 }
 
-TEST(ColourTableTest, LevelSetsColoursInPlayAndDropInterval) {
+TEST_F(ColourTableTest, LevelSetsColoursInPlayAndDropInterval) {
   struct Case {
     unsigned int level;
     int highestType;
@@ -41,7 +43,7 @@ TEST(ColourTableTest, LevelSetsColoursInPlayAndDropInterval) {
   EXPECT_EQ(DropInterval(8), 0.2f);
 }
 
-TEST_F(RulesScene, FallingBallsComeFromTheNextPointWithItsVelocity) {
+TEST_F(ColourTableTest, FallingBallsComeFromTheNextPointWithItsVelocity) {
   struct Expected {
     Vec4 position;
     Vec4 velocity;
@@ -72,7 +74,7 @@ TEST_F(RulesScene, FallingBallsComeFromTheNextPointWithItsVelocity) {
   }
 }
 
-TEST_F(RulesScene, FillingSwitchesToPlayAtTheDropMadeWithFortyBallsCounted) {
+TEST_F(ColourTableTest, FillingSwitchesToPlayAtTheDropMadeWithFortyBallsCounted) {
   struct Case {
     int counted;
     int state;
@@ -89,7 +91,7 @@ TEST_F(RulesScene, FillingSwitchesToPlayAtTheDropMadeWithFortyBallsCounted) {
   }
 }
 
-TEST_F(RulesScene, TubeBallsAreShieldedAndBombsWinFromLevelForty) {
+TEST_F(ColourTableTest, TubeBallsAreShieldedAndBombsWinFromLevelForty) {
   struct Case {
     unsigned int level;
     std::set<int> allowed;

@@ -19,6 +19,8 @@
 namespace rules_test {
 namespace {
 
+using ContactRulesTest = RulesScene;
+
 constexpr float kFloorRest = -4.49f;  // height of a ball resting on the field floor
 
 template <typename Kind>
@@ -28,7 +30,7 @@ int CountEffects() {
       std::count_if(effects.begin(), effects.end(), [](Effect* e) { return dynamic_cast<Kind*>(e) != nullptr; }));
 }
 
-TEST_F(RulesScene, FallingBallsOfOneColourFormAGroupOfFour) {
+TEST_F(ContactRulesTest, FallingBallsOfOneColourFormAGroupOfFour) {
   std::vector<Ball*> reds;
   for (float y : {-3.0f, -1.5f, 0.0f, 1.5f}) {
     reds.push_back(AddBall(BallType::Red, Vec4(0.0f, y, 0.0f, 1.0f)));
@@ -50,7 +52,7 @@ TEST_F(RulesScene, FallingBallsOfOneColourFormAGroupOfFour) {
   EXPECT_FALSE(group.contains(blue->objectNumber));
 }
 
-TEST_F(RulesScene, ThreeInARowAreMatchedButNoGroupOfFour) {
+TEST_F(ContactRulesTest, ThreeInARowAreMatchedButNoGroupOfFour) {
   for (float y : {-3.0f, -1.5f, 0.0f}) {
     AddBall(BallType::Green, Vec4(0.0f, y, 0.0f, 1.0f));
   }
@@ -64,7 +66,7 @@ TEST_F(RulesScene, ThreeInARowAreMatchedButNoGroupOfFour) {
   EXPECT_TRUE(matched);
 }
 
-TEST_F(RulesScene, PanesLetOnlyFlyingOrKnockedBallsThrough) {
+TEST_F(ContactRulesTest, PanesLetOnlyFlyingOrKnockedBallsThrough) {
   struct Case {
     float towardZ;  // -1 front pane, +1 back pane
     bool inFlight;
@@ -95,7 +97,7 @@ TEST_F(RulesScene, PanesLetOnlyFlyingOrKnockedBallsThrough) {
   }
 }
 
-TEST_F(RulesScene, LauncherFiresTheStopTwoBallThroughTheFrontPane) {
+TEST_F(ContactRulesTest, LauncherFiresTheStopTwoBallThroughTheFrontPane) {
   struct Case {
     int type;
     int trailImage;
@@ -143,7 +145,7 @@ TEST_F(RulesScene, LauncherFiresTheStopTwoBallThroughTheFrontPane) {
   }
 }
 
-TEST_F(RulesScene, StopsHoldTubeBallsUnlessTheyMayPass) {
+TEST_F(ContactRulesTest, StopsHoldTubeBallsUnlessTheyMayPass) {
   struct Case {
     int stop;  // 1 upper, 2 lower
     bool mayPass;
@@ -171,7 +173,7 @@ TEST_F(RulesScene, StopsHoldTubeBallsUnlessTheyMayPass) {
   }
 }
 
-TEST_F(RulesScene, FlyingBallKnocksWhatItTouchesAndStopsAtItsSecondContact) {
+TEST_F(ContactRulesTest, FlyingBallKnocksWhatItTouchesAndStopsAtItsSecondContact) {
   Ball* resting = AddBall(BallType::Red, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
   Ball* flyer = AddBall(BallType::Blue, Vec4(0.0f, kFloorRest + 1.0f, 0.0f, 1.0f));
   BeginPass();
@@ -186,7 +188,7 @@ TEST_F(RulesScene, FlyingBallKnocksWhatItTouchesAndStopsAtItsSecondContact) {
   EXPECT_FALSE(flyer->IsKnocked());
 }
 
-TEST_F(RulesScene, BombClearsItsRingPushesTheBallsBeyondAndSounds) {
+TEST_F(ContactRulesTest, BombClearsItsRingPushesTheBallsBeyondAndSounds) {
   const int bombSound = FreeSoundNumber();
   GetAudioLibrary().DeleteSound("bomb");
   GetAudioLibrary().LoadSound("bomb", SilentWav("bomb.wav"));
@@ -211,7 +213,7 @@ TEST_F(RulesScene, BombClearsItsRingPushesTheBallsBeyondAndSounds) {
   GetAudioLibrary().DeleteSound("bomb");
 }
 
-TEST_F(RulesScene, OnlyAFastBallContactSoundsHit) {
+TEST_F(ContactRulesTest, OnlyAFastBallContactSoundsHit) {
   const int hitSound = FreeSoundNumber();
   GetAudioLibrary().DeleteSound("hit");
   GetAudioLibrary().LoadSound("hit", SilentWav("hit.wav"));
@@ -233,7 +235,7 @@ TEST_F(RulesScene, OnlyAFastBallContactSoundsHit) {
   GetAudioLibrary().DeleteSound("hit");
 }
 
-TEST_F(RulesScene, ShieldedBombInTheTubeNeverGoesOff) {
+TEST_F(ContactRulesTest, ShieldedBombInTheTubeNeverGoesOff) {
   Ball* bomb = AddBall(BallType::Bomb, Vec4(8.0f, -3.5f, 0.0f, 1.0f));
   bomb->SetShielded(true);
   AddBall(BallType::Red, Vec4(8.0f, -2.5f, 0.0f, 1.0f))->SetShielded(true);
@@ -245,7 +247,7 @@ TEST_F(RulesScene, ShieldedBombInTheTubeNeverGoesOff) {
   EXPECT_EQ(CountEffects<Explosion>(), 0);
 }
 
-TEST_F(RulesScene, WildBallSweepsItsTargetsColourAndEveryWildBall) {
+TEST_F(ContactRulesTest, WildBallSweepsItsTargetsColourAndEveryWildBall) {
   Ball* wild = AddBall(BallType::Wild, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
   Ball* target = AddBall(BallType::Yellow, Vec4(1.0f, kFloorRest, 0.0f, 1.0f));
   Ball* sameColour = AddBall(BallType::Yellow, Vec4(-3.0f, kFloorRest, 0.0f, 1.0f));
@@ -267,7 +269,7 @@ TEST_F(RulesScene, WildBallSweepsItsTargetsColourAndEveryWildBall) {
   EXPECT_EQ(CountEffects<simple_ball>(), 5);
 }
 
-TEST_F(RulesScene, BallLeavingTheWorldCostsPointsAndIsGoneFromEveryReference) {
+TEST_F(ContactRulesTest, BallLeavingTheWorldCostsPointsAndIsGoneFromEveryReference) {
   struct Case {
     unsigned int score;
     unsigned int after;
@@ -310,7 +312,7 @@ TEST_F(RulesScene, BallLeavingTheWorldCostsPointsAndIsGoneFromEveryReference) {
   }
 }
 
-TEST_F(RulesScene, GameEndSweepCollectsEveryBall) {
+TEST_F(ContactRulesTest, GameEndSweepCollectsEveryBall) {
   AddBall(BallType::Red, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
   AddBall(BallType::Bomb, Vec4(8.0f, -3.5f, 0.0f, 1.0f))->SetShielded(true);
   game->clearSet.clear();

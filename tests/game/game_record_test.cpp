@@ -11,6 +11,8 @@
 namespace rules_test {
 namespace {
 
+using BallReferencesTest = RulesScene;
+
 TEST(GameRecordTest, GetGameAnswersOneRecord) { EXPECT_EQ(GetGame(), GetGame()); }
 
 TEST(GameRecordTest, NewRecordHoldsItsStartValues) {
@@ -30,7 +32,7 @@ TEST(GameRecordTest, NewRecordHoldsItsStartValues) {
   EXPECT_TRUE(record.clearSet.empty());
 }
 
-TEST_F(RulesScene, DeletedBallIsGoneFromEveryReference) {
+TEST_F(BallReferencesTest, DeletedBallIsGoneFromEveryReference) {
   Ball* doomed = AddBall(BallType::Red, Vec4(0, 10, -5, 1));
   Ball* other = AddBall(BallType::Red, Vec4(2, 10, -5, 1));
   const int number = doomed->objectNumber;
@@ -58,7 +60,7 @@ TEST_F(RulesScene, DeletedBallIsGoneFromEveryReference) {
   EXPECT_FALSE(ObjectAlive(number));
 }
 
-TEST_F(RulesScene, DeletionLeavesReferencesToOtherBallsAlone) {
+TEST_F(BallReferencesTest, DeletionLeavesReferencesToOtherBallsAlone) {
   Ball* doomed = AddBall(BallType::Red, Vec4(0, 10, -5, 1));
   Ball* kept = AddBall(BallType::Blue, Vec4(2, 10, -5, 1));
   game->shotBall = kept;
