@@ -32,9 +32,9 @@ struct Measurement {
   int ballsAtEnd = 0;    // balls alive when the game's timing ended
 };
 
-// Plays one game: play is clicked and the falling balls fill the field. On the full field the physics library
-// alone takes a fixed number of steps; then the game goes on from that scene, the player shooting as fast as
-// the tube allows and sweeping the aim, and as many frames are timed (fewer when the game ends first).
+// Plays one game: play is clicked and the falling balls fill the field. From the full field on the player
+// shoots as fast as the tube allows, sweeping the aim, and a fixed number of frames is timed (fewer when the
+// game ends first), each with one bare physics step on the same scene timed beside it.
 Measurement PlayHeavyGame() {
   Measurement m;
   headless::Reset();
@@ -54,18 +54,19 @@ Measurement PlayHeavyGame() {
       headless::SetMouseButtons(0);
       phase = 2;
     } else if (phase == 2 && game->state == GameState::Playing && ballCount >= kHeavyBallCount) {
-      // The field is full: first the bare physics steps on it, then the game from the same scene on.
-      m.ballsAtStart = ballCount;
-      const Clock::time_point physicsStart = Clock::now();
-      for (int i = 0; i < kMeasuredFrames; ++i) NewtonUpdate(game->world, kStep);
-      m.physicsWallSeconds = std::chrono::duration<double>(Clock::now() - physicsStart).count();
-      m.physicsSeconds = kMeasuredFrames * static_cast<double>(kStep);
+      m.ballsAtStart = ballCount;  // the field is full: the timing starts
       phase = 3;
       clockAtStart = headless::Clock();
       wallStart = Clock::now();
       return;
     }
     if (phase != 3) return;
+    // Between two passes the physics library alone takes one more step of the very scene the game is
+    // playing, timed on its own and left out of the game's time.
+    const Clock::time_point physicsStart = Clock::now();
+    NewtonUpdate(game->world, kStep);
+    m.physicsWallSeconds += std::chrono::duration<double>(Clock::now() - physicsStart).count();
+    m.physicsSeconds += static_cast<double>(kStep);
     const bool playing = game->state == GameState::Playing;
     if (playing) {
       // Sweep the crosshair across the field with the left button held: a shot whenever both stops hold a
@@ -74,7 +75,7 @@ Measurement PlayHeavyGame() {
       headless::SetMouseButtons(1);
     }
     if (++measuredFrames < kMeasuredFrames && playing) return;
-    m.gameWallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    m.gameWallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count() - m.physicsWallSeconds;
     m.gameSeconds = static_cast<double>(headless::Clock() - clockAtStart) / 1000.0;
     m.ballsAtEnd = ballCount;
     phase = 4;
