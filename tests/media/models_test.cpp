@@ -89,12 +89,14 @@ TEST_F(Models, FrameIsTheSolidCollisionBoxesAndNothingElse) {
     EXPECT_TRUE(inSolid) << v.position.x << " " << v.position.y << " " << v.position.z;
     EXPECT_EQ(v.colour >> 24, 255u);  // opaque
   }
-  // Every corner of every solid box is drawn, so the visible faces are the boxes' own.
+  // Every corner of every solid box is drawn, so the visible faces are the boxes' own; only the left wall's
+  // outer front edge stands back (no ball gets there), to leave the side board in front of it visible.
   for (const Box& b : solid)
     for (int corner = 0; corner < 8; ++corner) {
       const Vec3 p{b.centre.x + ((corner & 1) ? 0.5f : -0.5f) * b.size.x,
                    b.centre.y + ((corner & 2) ? 0.5f : -0.5f) * b.size.y,
                    b.centre.z + ((corner & 4) ? 0.5f : -0.5f) * b.size.z};
+      if (&b == &solid[0] && !(corner & 1) && !(corner & 4)) continue;
       bool found = false;
       for (const engine::Vertex& v : frame->mesh.vertices) found |= Length(Sub(v.position, p)) < 1e-4f;
       EXPECT_TRUE(found) << "corner " << p.x << " " << p.y << " " << p.z;
@@ -165,6 +167,76 @@ float HitDistance(int object, const Vec3& origin, const Vec3& dir) {
     if (best < 0.0f || t < best) best = t;
   }
   return best;
+}
+
+// The camera of the game: eye, forward, right and up, and the half-extents of the view at unit distance.
+struct View {
+  Vec3 eye, forward, right, up;
+  float tanX, tanY, farZ;
+};
+
+View GameView() {
+  SetCameraPosition(-0.7f, 0.0f, -14.1f);
+  AimCameraAt(-0.84f, -0.2f, 0.0f);
+  const engine::CameraState& camera = engine::Camera();
+  View v;
+  v.eye = camera.position;
+  v.forward = Unit(camera.forward);
+  v.right = Unit(Vec3{v.forward.z, 0.0f, -v.forward.x});
+  v.up = Cross(v.forward, v.right);
+  v.tanY = std::tan(camera.fovYDegrees * 3.14159265f / 360.0f);
+  v.tanX = v.tanY * camera.aspect;
+  v.farZ = camera.farZ;
+  return v;
+}
+
+// True when p is inside the view and no drawn face of the object lies between the camera and p.
+bool SeenPast(int object, const View& view, const Vec3& p) {
+  const Vec3 d = Sub(p, view.eye);
+  const float along = Dot(d, view.forward);
+  if (along <= 0.0f || std::fabs(Dot(d, view.right)) > along * view.tanX ||
+      std::fabs(Dot(d, view.up)) > along * view.tanY)
+    return false;
+  const float t = HitDistance(object, view.eye, Unit(d));
+  return t < 0.0f || t >= Length(d) - 1e-3f;
+}
+
+TEST_F(Models, FrameHidesNoTextBoardCellAndNoPlaceOfABall) {
+  const engine::ObjectState* frame = media_test::LoadModel("models/basic_frame.x", 1);
+  ASSERT_NE(frame, nullptr);
+  const View view = GameView();
+  struct Board {
+    int columns, rows;
+    float w, h, gap;
+    Vec3 position, angles;
+  };
+  // Side board, status line, high-score table and name entry, as the game builds them.
+  const Board boards[] = {{10, 10, 0.36f, 0.84f, 0.1f, {-8.2f, 4.2f, -3.9f}, {0, -50, 0}},
+                          {10, 1, 0.8f, 1.6f, 0.1f, {-4, -5.8f, -2.5f}, {65, 0, 0}},
+                          {12, 8, 0.5f, 1.0f, 0.2f, {-3.8f, 6.2f, -1.5f}, {0, 0, 0}},
+                          {10, 3, 0.4f, 1.0f, 0.2f, {-2.8f, 1, -2}, {0, 0, 0}}};
+  constexpr int kPlacer = 2;  // an object whose transform places the board's cells
+  LoadObjectFile(media_test::MediaPath("models/ball.x"), kPlacer);
+  for (const Board& b : boards) {
+    SetObjectPosition(kPlacer, b.position.x, b.position.y, b.position.z);
+    SetObjectAngles(kPlacer, b.angles.x, b.angles.y, b.angles.z);
+    const engine::Matrix4 place = engine::ObjectWorldMatrix(kPlacer);
+    for (int i = 0; i < b.rows; ++i)
+      for (int j = 0; j < b.columns; ++j) {
+        // The cell's centre and its two side edges.
+        for (float side : {-0.4f, 0.0f, 0.4f}) {
+          const Vec3 local{j * (b.w + b.gap) + side * b.w, -i * (b.h + b.gap), 0};
+          const Vec3 p = engine::TransformPoint(local, place);
+          EXPECT_TRUE(SeenPast(1, view, p)) << "board at " << b.position.x << " hides cell " << i << "," << j;
+        }
+      }
+  }
+  // The front of every place a ball can be: the field, the tube above the upper stop, and the balls resting on
+  // the lower stop and on the launcher.
+  for (float y = -4.49f; y <= 4.5f; y += 0.5f)
+    for (float x = -3.49f; x <= 3.5f; x += 0.5f) EXPECT_TRUE(SeenPast(1, view, {x, y, -0.52f})) << x << "," << y;
+  for (float y : {-6.04f, -4.74f, -3.24f, -1.0f, 1.0f, 3.0f, 4.5f})
+    EXPECT_TRUE(SeenPast(1, view, {8.0f, y, -0.52f})) << "tube at " << y;
 }
 
 TEST_F(Models, TurningDrumFillsTheViewBehindTheFieldAtEveryAngle) {

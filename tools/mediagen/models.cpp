@@ -12,16 +12,13 @@ namespace {
 constexpr int kBallSlices = 32;  // around the vertical axis
 constexpr int kBallStacks = 16;  // from pole to pole
 
-// Pane faces are made of a grid so that the vertex colours can draw a soft glare streak across them.
-constexpr int kGlassGrid = 8;
-
 struct Point2 {
   double x, y;
 };
 
 // Extrudes a convex outline (listed in order around it) between z = -halfDepth (camera side) and +halfDepth.
-// The camera-side face has its normals leaned outward from the mark's centre, so the light picks out a
-// bevel that stays the same however the mark is turned.
+// The camera-side face has its normals leaned in toward the mark's centre, where the game keeps a point
+// light: the whole face catches it evenly, and the shading stays the same however the mark is turned.
 void AddPlate(Mesh& mesh, const std::vector<Point2>& outline, double halfDepth, const Colour& colour) {
   const Vec3 front{0, 0, -1};
   const Vec3 back{0, 0, 1};
@@ -29,7 +26,7 @@ void AddPlate(Mesh& mesh, const std::vector<Point2>& outline, double halfDepth, 
   std::vector<int> frontIdx, backIdx;
   for (const Point2& p : outline) {
     const double r = std::sqrt(p.x * p.x + p.y * p.y);
-    const Vec3 lean = r > 0.0 ? Vec3{p.x / r * 0.55, p.y / r * 0.55, -1.0} : front;
+    const Vec3 lean = r > 0.0 ? Vec3{-p.x / r * 0.8, -p.y / r * 0.8, -1.0} : front;
     frontIdx.push_back(
         mesh.AddVertex({{p.x, p.y, -halfDepth}, Normalised(lean), 0.5 + p.x / 8.0, 0.5 - p.y / 8.0, colour}));
     backIdx.push_back(mesh.AddVertex({{p.x, p.y, halfDepth}, back, 0.5 + p.x / 8.0, 0.5 - p.y / 8.0, colour}));
@@ -70,45 +67,50 @@ void AddArc(Mesh& mesh, double inner, double outer, double fromDeg, double toDeg
   }
 }
 
-// Glare across a pane: a soft band along the diagonal from upper left to lower right, 0..0.15.
-double Glare(const FrameBox& box, double x, double y) {
-  const double d = (x - box.centre.x) * 0.55 + (y - box.centre.y) * 0.45;
-  return Exp(-(d - 1.8) * (d - 1.8) * 0.5) * 0.10 + Exp(-(d + 1.2) * (d + 1.2) * 2.0) * 0.05;
-}
-
-Colour Glazed(const Colour& tint, double glare) {
-  return {Clamp(tint.r + glare, 0.0, 1.0), Clamp(tint.g + glare, 0.0, 1.0), Clamp(tint.b + glare, 0.0, 1.0),
-          tint.a + glare};
-}
-
-// A flat face of a glass box seen by the camera, as a grid; the glare shows in the vertex colours and, for
-// loaders that keep only material colours, in three materials of rising glare chosen per grid cell.
-void AddGlassFace(Mesh& mesh, const FrameBox& box, double z, const Colour& tint) {
-  const Vec3 n{0, 0, -1};
-  const int firstMaterial = static_cast<int>(mesh.materials.size());
-  static constexpr double kGlareLevels[3] = {0.0, 0.05, 0.10};
-  for (double level : kGlareLevels) mesh.UseNewMaterial(Material{Glazed(tint, level), 60.0, {1, 1, 1, 1}});
-  const double x0 = box.centre.x - box.size.x / 2, y0 = box.centre.y - box.size.y / 2;
-  const int base = static_cast<int>(mesh.vertices.size());
-  for (int j = 0; j <= kGlassGrid; ++j) {
-    for (int i = 0; i <= kGlassGrid; ++i) {
-      const double fu = static_cast<double>(i) / kGlassGrid, fv = static_cast<double>(j) / kGlassGrid;
-      const double x = x0 + box.size.x * fu;
-      const double y = y0 + box.size.y * (1.0 - fv);
-      mesh.AddVertex({{x, y, z}, n, fu, fv, Glazed(tint, Glare(box, x, y))});
+// Cuts a convex polygon (x, y) to the half-plane a x + b y <= c (one Sutherland-Hodgman step).
+std::vector<Point2> ClipHalfPlane(const std::vector<Point2>& poly, double a, double b, double c) {
+  std::vector<Point2> out;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const Point2& p = poly[i];
+    const Point2& q = poly[(i + 1) % poly.size()];
+    const double dp = a * p.x + b * p.y - c, dq = a * q.x + b * q.y - c;
+    if (dp <= 0.0) out.push_back(p);
+    if ((dp < 0.0) != (dq < 0.0) && dp != 0.0 && dq != 0.0) {
+      const double t = dp / (dp - dq);
+      out.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
     }
   }
-  const int row = kGlassGrid + 1;
-  for (int j = 0; j < kGlassGrid; ++j) {
-    for (int i = 0; i < kGlassGrid; ++i) {
-      const double cx = x0 + box.size.x * (i + 0.5) / kGlassGrid;
-      const double cy = y0 + box.size.y * (1.0 - (j + 0.5) / kGlassGrid);
-      const double g = Glare(box, cx, cy);
-      mesh.currentMaterial = firstMaterial + (g > 0.075 ? 2 : (g > 0.025 ? 1 : 0));
-      const int a = base + j * row + i;
-      mesh.AddTriangle(a, a + 1, a + row + 1, n);
-      mesh.AddTriangle(a, a + row + 1, a + row, n);
-    }
+  return out;
+}
+
+// A flat convex polygon at depth z facing the camera, in the current material.
+void AddFlatPolygon(Mesh& mesh, const std::vector<Point2>& poly, double z, const Colour& colour) {
+  if (poly.size() < 3) return;
+  const Vec3 n{0, 0, -1};
+  std::vector<int> idx;
+  for (const Point2& p : poly) idx.push_back(mesh.AddVertex({{p.x, p.y, z}, n, 0.0, 0.0, colour}));
+  for (std::size_t i = 1; i + 1 < idx.size(); ++i) mesh.AddTriangle(idx[0], idx[i], idx[i + 1], n);
+}
+
+// The camera-side face of a glass box: an even faint tint, and on the outer panes two diagonal glare
+// streaks laid over it (the glass is drawn blended, so a streak shows as a brighter band).
+void AddGlassFace(Mesh& mesh, const FrameBox& box, double z, const Colour& tint, bool streaks) {
+  const double x0 = box.centre.x - box.size.x / 2, x1 = box.centre.x + box.size.x / 2;
+  const double y0 = box.centre.y - box.size.y / 2, y1 = box.centre.y + box.size.y / 2;
+  const std::vector<Point2> rect = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+  mesh.UseNewMaterial(Material{tint, 60.0, {1, 1, 1, 1}});
+  AddFlatPolygon(mesh, rect, z, tint);
+  if (!streaks) return;
+  // Bands between lines x + 0.8 y = c, so they run from upper left to lower right of the pane.
+  const Colour glare{0.85, 0.92, 1.0, 0.07};
+  mesh.UseNewMaterial(Material{glare, 60.0, {1, 1, 1, 1}});
+  const double c0 = box.centre.x + 0.8 * box.centre.y;
+  const double bands[2][2] = {{c0 - 0.30 * box.size.x, c0 - 0.18 * box.size.x},
+                              {c0 - 0.10 * box.size.x, c0 - 0.06 * box.size.x}};
+  for (const auto& band : bands) {
+    std::vector<Point2> poly = ClipHalfPlane(rect, 1.0, 0.8, band[1]);
+    poly = ClipHalfPlane(poly, -1.0, -0.8, -band[0]);
+    AddFlatPolygon(mesh, poly, z, glare);  // the glass is drawn without a depth test
   }
 }
 
@@ -170,22 +172,36 @@ Mesh MakeBallModel() {
 Mesh MakeFrameModel() {
   Mesh mesh;
   mesh.materials.clear();  // each box brings its own
-  const Colour steel = Rgb255(58, 68, 92);
-  const Colour tube = Rgb255(46, 54, 76);
-  const Colour stop = Rgb255(170, 176, 190);
-  const Colour launcher = Rgb255(230, 120, 40);
+  const Colour steel = Rgb255(92, 106, 140);
+  const Colour tube = Rgb255(74, 86, 116);
+  const Colour stop = Rgb255(176, 182, 196);
+  const Colour launcher = Rgb255(236, 126, 40);
   const auto& boxes = SolidFrameBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const Colour& c = i < 3 ? steel : (i < 6 ? tube : (i < 8 ? stop : launcher));
-    Mesh box;
-    box.materials[0] = Material{c, 30.0, {0.5, 0.5, 0.55, 1}};
-    box.AddBox(boxes[i].centre, boxes[i].size, c);
-    // A little light from above on every face: upper corners brighter, so the frame reads as solid metal.
-    for (Vertex& v : box.vertices) {
-      const double lift = v.position.y > boxes[i].centre.y ? 1.18 : 0.85;
-      v.colour = {Clamp(c.r * lift, 0, 1), Clamp(c.g * lift, 0, 1), Clamp(c.b * lift, 0, 1), 1.0};
+    std::vector<FrameBox> parts = {boxes[i]};
+    if (i == 0) {
+      // The side board's right-hand column stands just inside the left wall's front face. Balls never reach
+      // the wall's outer part, so it is drawn set back from the front there; the lip beside the field stays
+      // flush with the collision box.
+      const FrameBox& w = boxes[i];
+      const double left = w.centre.x - w.size.x / 2, right = w.centre.x + w.size.x / 2;
+      const double back = w.centre.z + w.size.z / 2;
+      parts = {{{(kWallLipX + right) / 2, w.centre.y, w.centre.z}, {right - kWallLipX, w.size.y, w.size.z}},
+               {{(left + kWallLipX) / 2, w.centre.y, (kWallSetBackZ + back) / 2},
+                {kWallLipX - left, w.size.y, back - kWallSetBackZ}}};
     }
-    mesh.Append(box);
+    for (const FrameBox& part : parts) {
+      Mesh box;
+      box.materials[0] = Material{c, 30.0, {0.5, 0.5, 0.55, 1}};
+      box.AddBox(part.centre, part.size, c);
+      // A little light from above on every face: upper corners brighter, so the frame reads as solid metal.
+      for (Vertex& v : box.vertices) {
+        const double lift = v.position.y > part.centre.y ? 1.18 : 0.85;
+        v.colour = {Clamp(c.r * lift, 0, 1), Clamp(c.g * lift, 0, 1), Clamp(c.b * lift, 0, 1), 1.0};
+      }
+      mesh.Append(box);
+    }
   }
   return mesh;
 }
@@ -195,9 +211,10 @@ Mesh MakeWindowModel() {
   mesh.materials.clear();  // each face brings its own
   const Colour tint{0.55, 0.72, 0.90, 0.10};
   const auto& glass = GlassFrameBoxes();
-  AddGlassFace(mesh, glass[0], glass[0].centre.z - glass[0].size.z / 2, tint);  // outside of the front pane
-  AddGlassFace(mesh, glass[1], glass[1].centre.z - glass[1].size.z / 2, Colour{0.40, 0.55, 0.75, 0.08});
-  AddGlassFace(mesh, glass[2], glass[2].centre.z - glass[2].size.z / 2, tint);
+  // The camera sees the front pane's and the tube front's outer faces and the back pane's inner face.
+  AddGlassFace(mesh, glass[0], glass[0].centre.z - glass[0].size.z / 2, tint, true);
+  AddGlassFace(mesh, glass[1], glass[1].centre.z - glass[1].size.z / 2, Colour{0.40, 0.55, 0.75, 0.07}, false);
+  AddGlassFace(mesh, glass[2], glass[2].centre.z - glass[2].size.z / 2, tint, true);
   return mesh;
 }
 
@@ -241,14 +258,14 @@ Mesh MakeCursorRing() {
   constexpr double kHalfDepth = 0.25;
   for (int q = 0; q < 4; ++q) {
     const double centre = 90.0 * q;
-    AddArc(mesh, 2.75, 3.4, centre - 32.0, centre + 32.0, 6, kHalfDepth, white);
+    AddArc(mesh, 2.5, 3.4, centre - 34.0, centre + 34.0, 6, kHalfDepth, white);
     // A tick from the ring toward the centre in the middle of each arc.
     const Point2 dir = Polar(1.0, centre);
-    const Point2 side{-dir.y * 0.18, dir.x * 0.18};
+    const Point2 side{-dir.y * 0.26, dir.x * 0.26};
     AddPlate(mesh,
              {{dir.x * 1.7 + side.x, dir.y * 1.7 + side.y},
-              {dir.x * 2.8 + side.x * 1.6, dir.y * 2.8 + side.y * 1.6},
-              {dir.x * 2.8 - side.x * 1.6, dir.y * 2.8 - side.y * 1.6},
+              {dir.x * 2.6 + side.x * 1.6, dir.y * 2.6 + side.y * 1.6},
+              {dir.x * 2.6 - side.x * 1.6, dir.y * 2.6 - side.y * 1.6},
               {dir.x * 1.7 - side.x, dir.y * 1.7 - side.y}},
              kHalfDepth, white);
   }
@@ -262,9 +279,9 @@ Mesh MakeCursorBlades() {
   for (int b = 0; b < 3; ++b) {
     const double a = 30.0 + 120.0 * b;
     // A blade whose point comes close to the centre, leaving the aim point itself open.
-    AddPlate(mesh, {Polar(0.55, a), Polar(2.3, a - 16.0), Polar(2.55, a), Polar(2.3, a + 16.0)}, kHalfDepth, white);
+    AddPlate(mesh, {Polar(0.5, a), Polar(2.0, a - 24.0), Polar(2.3, a), Polar(2.0, a + 24.0)}, kHalfDepth, white);
   }
-  AddArc(mesh, 2.3, 2.55, 0.0, 360.0, 36, kHalfDepth * 0.6, white);
+  AddArc(mesh, 1.95, 2.3, 0.0, 360.0, 36, kHalfDepth * 0.6, white);
   return mesh;
 }
 

@@ -23,6 +23,11 @@ const std::vector<FrameBox>& GlassFrameBoxes();
 /// own orientation, v = 0 is the top pole. The ball textures are painted through the same mapping.
 Vec3 BallSurfacePoint(double u, double v);
 
+/// The left wall is drawn flush with its collision box only from x = kWallLipX to the field; further out its
+/// front face stands back at z = kWallSetBackZ, so the side board's last column in front of it stays visible.
+inline constexpr double kWallLipX = -4.6;
+inline constexpr double kWallSetBackZ = -0.3;
+
 /// Radius of the backdrop drum around its axis, world units.
 inline constexpr double kDrumRadius = 75.0;
 /// Half the drum's length along x, world units.
