@@ -207,6 +207,17 @@ TEST_F(WholeGame, EscapeOnTheTitleMenuQuitsWithoutMedia) {
   EXPECT_EQ(GetGame()->menu, nullptr);
 }
 
+// A log that cannot be created (something that is no file stands in its place) costs the game nothing.
+TEST_F(WholeGame, RunsWhenTheLogCannotBeCreated) {
+  SKIP_UNLESS_FIRST_GAME();
+  flowtest::ScratchRun scratch;
+  std::filesystem::create_directories(scratch.root / "bin" / "debugLog.txt" / "in-the-way");
+  headless::SetKeyDown(kScanEscape, true);
+  RunGame();
+  EXPECT_EQ(debugLog, nullptr);
+  EXPECT_TRUE(engine::ObjectNumbers().empty()) << "the leak report still ran";
+}
+
 // From the white start through a full game to quit: filling, aimed shots, clears, game over by the danger
 // line, the name entry, the saved table, the scrolling high-score screen and the quit button.
 TEST_F(WholeGame, PlaysFromStartToQuit) {
