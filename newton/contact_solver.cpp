@@ -3,8 +3,8 @@
 // Per contact, with relative normal velocity vn = (v1 + w1 x r1 - v0 - w0 x r0) . n:
 // - velocity pass: vn >= -s / dt, where s is the separation at the start of the step; a gap may close
 //   within the step but no more (speculative contact), an overlap may not grow;
-// - restitution pass: contacts that took an impulse and were closing faster than a threshold leave with
-//   vn >= -e vn(before);
+// - restitution: a contact closing faster than a threshold that is reached within the step leaves with
+//   vn >= -e vn(before), solved together with the others so a bounce never drives a body into a neighbour;
 // - push-out pass: overlap is removed by separate pseudo velocities that move the bodies but are not kept,
 //   so pushing apart never adds kinetic energy; the push-out speed is 100 x softness x overlap, at most
 //   4 units per second, and never more than removes the overlap in one step.
@@ -16,14 +16,16 @@ namespace newton {
 namespace {
 
 constexpr int kVelocityIterations = 10;
-constexpr int kRestitutionIterations = 4;
 constexpr int kPushIterations = 6;
 constexpr float kRestitutionThreshold = 1.0f;  // closing speed (units/s) below which contacts do not bounce
 constexpr float kStaticFrictionSpeed = 0.1f;   // sliding speed (units/s) below which static friction holds
 constexpr float kPushRate = 100.0f;            // push-out speed per unit of overlap at softness 1
 constexpr float kMaxPushSpeed = 4.0f;          // units per second
-constexpr float kLinearDamping = 0.1f;         // per second
-constexpr float kAngularDamping = 0.1f;        // per second
+constexpr float kLinearDamping = 0.2f;         // per second
+constexpr float kAngularDamping = 0.2f;        // per second
+// Rolling resistance: the torque impulse that resists relative turning at a contact is at most this times
+// the normal impulse times the contact's lever (the smaller arm), so balls come to rest instead of rolling on.
+constexpr float kRollingResistance = 0.3f;
 
 struct BodyState {
   Vec3 v;
@@ -95,7 +97,29 @@ struct Solver {
     const float total = std::max(c.normalImpulse + lambda, 0.0f);
     Apply(c, c.normal * (total - c.normalImpulse));
     c.normalImpulse = total;
-    c.maxNormalImpulse = std::max(c.maxNormalImpulse, total);
+  }
+
+  void SolveRolling(NewtonContact& c) {
+    if (!(c.rollingMass > 0.0f)) {
+      return;
+    }
+    BodyState& s0 = State(c.body0);
+    BodyState& s1 = State(c.body1);
+    const Vec3 lambda = (s1.w - s0.w) * -c.rollingMass;
+    Vec3 total = c.rollingImpulse + lambda;
+    const float limit = kRollingResistance * c.lever * c.normalImpulse;
+    const float length = Length(total);
+    if (length > limit) {
+      total = total * (limit / length);
+    }
+    const Vec3 delta = total - c.rollingImpulse;
+    c.rollingImpulse = total;
+    if (s0.body != nullptr) {
+      s0.w -= InvInertiaTimes(*s0.body, delta);
+    }
+    if (s1.body != nullptr) {
+      s1.w += InvInertiaTimes(*s1.body, delta);
+    }
   }
 
   void SolveFriction(NewtonContact& c) {
@@ -145,7 +169,8 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
     solver.contacts.push_back(&c);
   }
 
-  // Prepare, and warm start from the impulses the same contact took in the previous step.
+  // Prepare every contact from the velocities before any impulse, then warm start from the impulses the same
+  // contact took in the previous step.
   for (NewtonContact* contact : solver.contacts) {
     NewtonContact& c = *contact;
     c.r0 = c.point - c.body0->frame.pos;
@@ -154,15 +179,32 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
     c.normalMass = solver.EffectiveMass(c, c.normal);
     c.tangentMass0 = solver.EffectiveMass(c, c.tangent0);
     c.tangentMass1 = solver.EffectiveMass(c, c.tangent1);
+    c.lever = std::min(Length(c.r0), Length(c.r1));
+    float turning = 0.0f;
+    for (const NewtonBody* body : {c.body0, c.body1}) {
+      if (body->solverIndex >= 0) {
+        turning += (body->invInertia.x + body->invInertia.y + body->invInertia.z) / 3.0f;
+      }
+    }
+    c.rollingMass = turning > 0.0f ? 1.0f / turning : 0.0f;
+    c.rollingImpulse = {};
     const Vec3 relative = solver.Relative(c);
     c.approachVelocity = Dot(relative, c.normal);
     const Vec3 sliding = relative - c.normal * c.approachVelocity;
     c.friction = Length(sliding) < kStaticFrictionSpeed ? c.staticFriction : c.kineticFriction;
+    c.targetVelocity = c.separation > 0.0f ? -c.separation * inverseDt : 0.0f;
+    if (c.elasticity > 0.0f && c.approachVelocity < -kRestitutionThreshold &&
+        -c.approachVelocity * dt >= c.separation) {
+      c.targetVelocity = std::max(c.targetVelocity, -c.elasticity * c.approachVelocity);
+    }
     const float overlap = -c.separation - kLinearSlop;
     c.pushTarget =
         overlap > 0.0f ? std::min({kPushRate * c.softness * overlap, overlap * inverseDt, kMaxPushSpeed}) : 0.0f;
-    c.normalImpulse = c.tangentImpulse0 = c.tangentImpulse1 = c.pushImpulse = c.maxNormalImpulse = 0.0f;
+    c.normalImpulse = c.tangentImpulse0 = c.tangentImpulse1 = c.pushImpulse = 0.0f;
+  }
 
+  for (NewtonContact* contact : solver.contacts) {
+    NewtonContact& c = *contact;
     const NewtonWorld::CachedImpulse key = {c.body0->serial, c.body1->serial, c.leaf0, c.leaf1, 0, 0, 0};
     auto found = std::lower_bound(world.warmStart.begin(), world.warmStart.end(), key, LessKey);
     if (found != world.warmStart.end() && !LessKey(key, *found)) {
@@ -175,15 +217,9 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
 
   for (int iteration = 0; iteration < kVelocityIterations; ++iteration) {
     for (NewtonContact* c : solver.contacts) {
+      solver.SolveRolling(*c);
       solver.SolveFriction(*c);
-      solver.SolveNormal(*c, c->separation > 0.0f ? -c->separation * inverseDt : 0.0f);
-    }
-  }
-  for (int iteration = 0; iteration < kRestitutionIterations; ++iteration) {
-    for (NewtonContact* c : solver.contacts) {
-      if (c->elasticity > 0.0f && c->maxNormalImpulse > 0.0f && c->approachVelocity < -kRestitutionThreshold) {
-        solver.SolveNormal(*c, -c->elasticity * c->approachVelocity);
-      }
+      solver.SolveNormal(*c, c->targetVelocity);
     }
   }
 
@@ -222,6 +258,11 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
 
   world.warmStart.clear();
   for (const NewtonContact* c : solver.contacts) {
+    // An impact's impulse says nothing about the resting load: starting the next step from it would pump
+    // the bounce back into a stack, so bounced contacts start cold.
+    if (c->targetVelocity > 0.0f) {
+      continue;
+    }
     world.warmStart.push_back({c->body0->serial, c->body1->serial, c->leaf0, c->leaf1, c->normalImpulse,
                                c->tangentImpulse0, c->tangentImpulse1});
   }

@@ -118,9 +118,12 @@ struct NewtonContact {
   float tangentImpulse0 = 0.0f;
   float tangentImpulse1 = 0.0f;
   float pushImpulse = 0.0f;
-  float maxNormalImpulse = 0.0f;
+  float targetVelocity = 0.0f;    // least relative normal velocity the solve allows
   float approachVelocity = 0.0f;  // relative normal velocity before the solve (negative closing)
   float friction = 0.5f;
+  newton::Vec3 rollingImpulse;
+  float rollingMass = 0.0f;
+  float lever = 0.0f;       // arm of the rolling resistance
   float pushTarget = 0.0f;  // push-out velocity wanted this step
 };
 
