@@ -257,7 +257,7 @@ bool Renderer::Init(std::string* error) {
   glBindVertexArray(0);
 
   glGenSamplers(1, &samplerLinear_);
-  glSamplerParameteri(samplerLinear_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glSamplerParameteri(samplerLinear_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glSamplerParameteri(samplerLinear_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glSamplerParameteri(samplerLinear_, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(samplerLinear_, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -339,8 +339,17 @@ Renderer::GpuMesh* Renderer::MeshFor(int object, const engine::ObjectState& stat
         std::all_of(m.indices.begin(), m.indices.end(), [&](std::uint32_t i) { return i < m.vertices.size(); });
     mesh.indexCount = indicesValid ? static_cast<GLsizei>(m.indices.size() / 3 * 3) : 0;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
+    // 16-bit indices where they reach every vertex: half the index traffic for the rasteriser.
+    if (m.vertices.size() <= 65536) {
+      std::vector<std::uint16_t> shortIndices(m.indices.begin(), m.indices.end());
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shortIndices.size() * sizeof(std::uint16_t)),
+                   shortIndices.data(), GL_STATIC_DRAW);
+      mesh.indexType = GL_UNSIGNED_SHORT;
+    } else {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                   m.indices.data(), GL_STATIC_DRAW);
+      mesh.indexType = GL_UNSIGNED_INT;
+    }
     constexpr auto kStride = static_cast<GLsizei>(sizeof(engine::Vertex));
     glEnableVertexAttribArray(kAttrPosition);
     glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, kStride,
@@ -535,7 +544,7 @@ void Renderer::DrawBatches(const std::vector<const DrawItem*>& items, bool depth
     }
     glVertexAttribPointer(kAttrTint, 4, GL_FLOAT, GL_FALSE, kStride, ByteOffset(base + offsetof(Instance, colour)));
     glVertexAttribPointer(kAttrParams, 4, GL_FLOAT, GL_FALSE, kStride, ByteOffset(base + offsetof(Instance, params)));
-    glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, item.mesh->indexType, nullptr,
                             static_cast<GLsizei>(end - first));
     first = end;
   }

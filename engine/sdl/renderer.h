@@ -31,6 +31,7 @@ class Renderer {
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_INT;
     int users = 0;
   };
   struct ObjectCache {
