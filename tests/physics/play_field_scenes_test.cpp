@@ -76,7 +76,8 @@ TEST(PlayFieldScene, BallsDroppedIntoTheTubeStackAboveStopOne) {
   }
 }
 
-TEST(PlayFieldScene, FortyBallsFromTheSpawnPointsSettleInTheField) {
+// Drops forty balls as the game fills its field and checks they stay in it on the way, then come to rest.
+void DropFortyBallsAndLetThemSettle(bool gameMaterials) {
   struct SpawnPoint {
     Vec4 position;
     Vec4 velocity;
@@ -86,7 +87,9 @@ TEST(PlayFieldScene, FortyBallsFromTheSpawnPointsSettleInTheField) {
                                 {{-1.25f, 7, 0, 1}, {3, -4, 0, 1}},
                                 {{3.5f, 6.5f, 0, 1}, {-8, -4, 0, 1}}};
   PlayField field;
-  field.UseGameMaterials();
+  if (gameMaterials) {
+    field.UseGameMaterials();
+  }
   int next = 0;
   // A ball every 0.1 s as while filling, from points 1, 2, 3, 0, 1, ...
   for (int drop = 0; drop < 40; ++drop) {
@@ -108,6 +111,7 @@ TEST(PlayFieldScene, FortyBallsFromTheSpawnPointsSettleInTheField) {
     const Vec4 p = ball->GetPosition();
     EXPECT_TRUE(InField(p, 0.05f)) << p.x << ", " << p.y << ", " << p.z;
     EXPECT_LT(p.y, 5.0f);
+    EXPECT_LT(VectorLength(ball->GetVelocity()), 0.05f);
   }
   // No two balls overlap by more than contact softness allows.
   for (size_t i = 0; i < field.balls.size(); ++i) {
@@ -115,6 +119,13 @@ TEST(PlayFieldScene, FortyBallsFromTheSpawnPointsSettleInTheField) {
       const float gap = VectorLength(field.balls[i]->GetPosition().Sub(field.balls[j]->GetPosition()));
       EXPECT_GT(gap, 2 * kRadius - 0.05f) << i << " and " << j;
     }
+  }
+}
+
+TEST(PlayFieldScene, FortyBallsFromTheSpawnPointsSettleInTheField) {
+  for (const bool gameMaterials : {false, true}) {
+    SCOPED_TRACE(gameMaterials ? "with the game's contact materials" : "with the default materials");
+    DropFortyBallsAndLetThemSettle(gameMaterials);
   }
 }
 
