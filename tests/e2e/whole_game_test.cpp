@@ -207,6 +207,36 @@ TEST_F(WholeGame, EscapeOnTheTitleMenuQuitsWithoutMedia) {
   EXPECT_EQ(GetGame()->menu, nullptr);
 }
 
+// Escape that leaves the high-score screen and is still held when the title menu has faded in quits there.
+TEST_F(WholeGame, EscapeHeldFromTheHighScoreScreenQuitsTheMenu) {
+  flowtest::ScratchRun scratch(TOLLIVANE_TEST_MEDIA_DIR);
+  if (!scratch.HasMedia()) GTEST_SKIP() << "needs the generated menu pictures";
+  SKIP_UNLESS_FIRST_GAME();
+  scratch.Write("hiscores.txt", "ALICE\r\n5000\r\nBOB\r\n3000\r\n");
+  Player player;
+  player.Then("title menu", [] { return TitleMenuShown(); });
+  player.Then("point at high scores", [&player] {
+    player.MoveMouseTo(kHiScoreX, kHiScoreY);
+    return true;
+  });
+  player.Then("click high scores", player.Click());
+  player.Then("escape on the screen", [] {
+    if (GetGame()->state != GameState::HiScoreTable || FadeAlpha() != 0) return false;
+    headless::SetKeyDown(kScanEscape, true);
+    return true;
+  });
+  auto framesAfterMenu = std::make_shared<int>(0);
+  player.Then("menu quits at once", [framesAfterMenu] {
+    if (GetGame()->state == GameState::Menu) ++*framesAfterMenu;
+    return false;
+  });
+  RunGame();
+  EXPECT_EQ(*framesAfterMenu, 0) << "no frame is drawn after the fade-in";
+  EXPECT_EQ(FadeAlpha(), 0);
+  EXPECT_EQ(scratch.LogLines(), ExpectedLog(PooledObjects(true), 1));
+  EXPECT_EQ(scratch.Read("hiscores.txt"), "ALICE\r\n5000\r\nBOB\r\n3000\r\n") << "no game, no save";
+}
+
 // A log that cannot be created (something that is no file stands in its place) costs the game nothing.
 TEST_F(WholeGame, RunsWhenTheLogCannotBeCreated) {
   SKIP_UNLESS_FIRST_GAME();
