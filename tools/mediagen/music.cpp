@@ -107,13 +107,13 @@ double VoiceTail(Voice voice) {
 }
 
 // Renders the notes into a loop of `beats` beats; sound that runs past the end wraps to the start, so the
-// loop's last sample leads straight into its first.
-StereoLoop Render(const std::vector<Note>& notes, double tempo, int beats) {
+// loop's last sample leads straight into its first. `drive` above 0 rounds off the loudest peaks (the drums)
+// so the whole mix can sit louder.
+StereoLoop Render(const std::vector<Note>& notes, double tempo, int beats, double drive) {
   const double beatSeconds = 60.0 / tempo;
   const auto length = static_cast<std::size_t>(std::floor(beats * beatSeconds * kRate + 0.5));
   std::vector<double> left(length, 0.0), right(length, 0.0);
   Random noise(4242);
-  // A low shelf of one-pole high-pass keeps the mix free of offset; done per channel after mixing.
   for (const Note& note : notes) {
     const double hertz = MidiHertz(note.midi);
     const double hold = note.beats * beatSeconds;
@@ -130,12 +130,13 @@ StereoLoop Render(const std::vector<Note>& notes, double tempo, int beats) {
   }
   double peak = 1e-9;
   for (std::size_t i = 0; i < length; ++i) peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
+  const auto shape = [&](double x) { return drive > 0.0 ? Tanh(x / peak * drive) / Tanh(drive) : x / peak; };
   StereoLoop loop;
   loop.left.resize(length);
   loop.right.resize(length);
   for (std::size_t i = 0; i < length; ++i) {
-    loop.left[i] = static_cast<float>(left[i] / peak * kPeak);
-    loop.right[i] = static_cast<float>(right[i] / peak * kPeak);
+    loop.left[i] = static_cast<float>(shape(left[i]) * kPeak);
+    loop.right[i] = static_cast<float>(shape(right[i]) * kPeak);
   }
   return loop;
 }
@@ -173,7 +174,7 @@ StereoLoop SynthesiseMenuLoop() {
           {b0 + e * 0.5, 0.5, midi + (bar >= 4 && e % 4 == 3 ? 12 : 0), e == 0 ? 0.30 : 0.22, pan, Voice::Bell});
     }
   }
-  return Render(notes, kMenuTempo, kMenuBeats);
+  return Render(notes, kMenuTempo, kMenuBeats, 0.0);
 }
 
 StereoLoop SynthesiseGameLoop() {
@@ -210,7 +211,7 @@ StereoLoop SynthesiseGameLoop() {
         notes.push_back({b0 + e, 1.0, ChordTones(c, 36)[static_cast<std::size_t>(e % 3)], 0.2, 0.3, Voice::Bell});
     }
   }
-  return Render(notes, kGameTempo, kGameBeats);
+  return Render(notes, kGameTempo, kGameBeats, 2.0);
 }
 
 std::vector<std::uint8_t> EncodeMp3(const StereoLoop& loop, int sampleRate) {
