@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -101,8 +102,12 @@ Measurement PlayHeavyGame() {
 void HeavyPlay(benchmark::State& state) {
   // Run from a scratch bin/ folder with the generated media beside it, as the game is laid out.
   const fs::path previous = fs::current_path();
-  const fs::path root = fs::temp_directory_path() / "tollivane-bench";
-  fs::remove_all(root);
+  std::string pattern = (fs::temp_directory_path() / "tollivane-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
+  const fs::path root = pattern;
   fs::create_directories(root / "bin");
   if (fs::exists(TOLLIVANE_BENCH_MEDIA_DIR)) fs::create_directory_symlink(TOLLIVANE_BENCH_MEDIA_DIR, root / "media");
   fs::current_path(root / "bin");
