@@ -72,6 +72,14 @@ int SoundNumber(const std::string& fileEnd) {
   return 0;
 }
 
+// The file of the one piece of music playing, "" when none or more than one plays.
+std::string PlayingMusicFile() {
+  const std::vector<int> playing = headless::PlayingMusic();
+  if (playing.size() != 1) return "";
+  const std::string& path = engine::Music(playing.front())->path;
+  return path.substr(path.find_last_of("/\\") + 1);
+}
+
 // A person at the keyboard and mouse: a queue of steps, each run at every frame until it answers true.
 class Player {
  public:
@@ -266,6 +274,7 @@ TEST_F(WholeGame, PlaysFromStartToQuit) {
   });
   player.Then("title menu", [] {
     if (!TitleMenuShown()) return false;
+    EXPECT_EQ(PlayingMusicFile(), "MENU_LOOP.mp3");
     EXPECT_EQ(BoardRow(kSideBoard, 0), "COMBO");
     EXPECT_EQ(BoardRow(kSideBoard, 3), "MAX COMBO");
     EXPECT_EQ(BoardRow(kSideBoard, 6), "HI-SCORE");
@@ -296,6 +305,7 @@ TEST_F(WholeGame, PlaysFromStartToQuit) {
     EXPECT_EQ(game->menu, nullptr);
     EXPECT_EQ(engine::SpritesInDrawOrder().size(), 1u) << "only the fade sprite is left";
     EXPECT_EQ(FadeAlpha(), 0);
+    EXPECT_EQ(PlayingMusicFile(), "MUSIC1.mp3");
     return true;
   });
 
@@ -393,6 +403,7 @@ TEST_F(WholeGame, PlaysFromStartToQuit) {
               "TOP\r\n-294967296\r\nAC\r\n" + std::to_string(static_cast<int>(game->score)) + "\r\nLOW\r\n0\r\n");
     EXPECT_EQ(game->hiScores.size(), 3u);
     EXPECT_EQ(BoardRow(kSideBoard, 1), " ") << "combo rows blank between games";
+    EXPECT_EQ(PlayingMusicFile(), "MENU_LOOP.mp3");
     return true;
   });
   player.Then("point at high scores", [&player] {
