@@ -1,12 +1,14 @@
-// writers_test.cpp -- the generator's own file writers: checksums, PNG pixels exact through the engine's
-// decoder across several stored blocks, WAV sample values clamped
+// writers_test.cpp -- the generator's own parts: checksums, PNG pixels exact through the engine's
+// decoder across several stored blocks, WAV sample values clamped, and the machine-independent maths
 #include "tests/media/media_test_support.h"
 
 #include "tools/mediagen/audio.h"
+#include "tools/mediagen/det_math.h"
 #include "tools/mediagen/png_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -67,6 +69,41 @@ TEST(MediaWriters, WavSamplesAreRoundedAndClamped) {
   EXPECT_EQ(sample(2), 0);
   EXPECT_EQ(sample(3), 16384);
   EXPECT_EQ(wav[24] | wav[25] << 8 | wav[26] << 16, 22050);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MediaMaths, ElementaryFunctionsAgreeWithTheLibraryInEveryQuadrant) {
+  for (double x = -40.0; x <= 40.0; x += 0.173) {
+    EXPECT_NEAR(mediagen::Sin(x), std::sin(x), 1e-12) << x;
+    EXPECT_NEAR(mediagen::Cos(x), std::cos(x), 1e-12) << x;
+    EXPECT_NEAR(mediagen::TableSin(x / (2.0 * mediagen::kPi)), std::sin(x), 2e-6) << x;
+    EXPECT_NEAR(mediagen::Exp(x / 4.0) / std::exp(x / 4.0), 1.0, 1e-12) << x;
+    EXPECT_NEAR(mediagen::Tanh(x / 8.0), std::tanh(x / 8.0), 1e-12) << x;
+    if (x >= 0.0) {
+      EXPECT_NEAR(mediagen::TableExpNeg(x) - std::exp(-x), 0.0, 1e-5) << x;
+    }
+    if (x > 0.0) {
+      EXPECT_NEAR(mediagen::Log(x), std::log(x), 1e-12) << x;
+    }
+    for (double y : {-3.0, -0.5, 0.0, 0.25, 7.0})
+      EXPECT_NEAR(mediagen::Atan2(y, x), std::atan2(y, x), 1e-12) << y << "," << x;
+  }
+  EXPECT_NEAR(mediagen::Atan2(2.0, 0.0), mediagen::kPi / 2.0, 1e-15);
+  EXPECT_NEAR(mediagen::Atan2(-2.0, 0.0), -mediagen::kPi / 2.0, 1e-15);
+}
+
+TEST(MediaMaths, PeriodicNoiseRepeatsAfterItsPeriod) {
+  for (double x = 0.0; x < 4.0; x += 0.37)
+    for (double y = 0.0; y < 4.0; y += 0.41) {
+      const double n = mediagen::PeriodicFbm(x, y, 4, 4, 9u);
+      EXPECT_GE(n, 0.0);
+      EXPECT_LE(n, 1.0);
+      EXPECT_NEAR(n, mediagen::PeriodicFbm(x + 4.0, y, 4, 4, 9u), 1e-9);
+      EXPECT_NEAR(n, mediagen::PeriodicFbm(x, y - 4.0, 4, 4, 9u), 1e-9);
+    }
 }
 
 }  // namespace
