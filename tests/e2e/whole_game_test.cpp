@@ -552,8 +552,20 @@ TEST_F(WholeGame, EscapeEndsAGameAndTheTableIsRewritten) {
   Player player;
   Game* game = GetGame();
   player.StartGame();
-  player.Then("escape", [game, &player] {
+  // Left and right held together never shoot, the left button alone does.
+  player.Then("both buttons", [game, &player] {
     if (game->state != GameState::Playing) return false;
+    headless::SetMouseButtons(kLeft | 2);
+    return player.frameInStep > 300;
+  });
+  player.Then("left alone", [&player] {
+    EXPECT_EQ(headless::SoundStartCount(SoundNumber("SHOOT2.wav")), 0);
+    headless::SetMouseButtons(kLeft);
+    return true;
+  });
+  player.Then("escape", [&player] {
+    headless::SetMouseButtons(0);
+    EXPECT_EQ(headless::SoundStartCount(SoundNumber("SHOOT2.wav")), 1);
     // Seen by the running pass's Escape test, let go during its wait: the mouse moves are asked first.
     player.HoldKeyForQueries(kScanEscape, 4);
     return true;
