@@ -5,7 +5,7 @@
 
 namespace newton {
 
-std::vector<std::pair<int, int>> FindPairs(const NewtonWorld& world, float dt) {
+std::vector<std::pair<int, int>> FindPairs(NewtonWorld& world, float dt) {
   struct Entry {
     Aabb box;
     int index;
@@ -15,11 +15,11 @@ std::vector<std::pair<int, int>> FindPairs(const NewtonWorld& world, float dt) {
   entries.reserve(world.bodies.size());
   const Vec3 margin = {kContactMargin, kContactMargin, kContactMargin};
   for (std::size_t i = 0; i < world.bodies.size(); ++i) {
-    const NewtonBody& body = *world.bodies[i];
+    NewtonBody& body = *world.bodies[i];
     if (body.dead || body.leaves.empty()) {
       continue;
     }
-    Aabb box = BodyBounds(body);
+    Aabb box = RefreshLeaves(body);
     if (body.IsAwakeDynamic()) {
       // Grow the box over the whole path of this step, gravity and other forces included, so a fast body
       // meets what lies in its way before it gets there.

@@ -27,17 +27,60 @@ constexpr float kAngularDamping = 0.2f;        // per second
 // the normal impulse times the contact's lever (the smaller arm), so balls come to rest instead of rolling on.
 constexpr float kRollingResistance = 0.3f;
 
+struct Mat3 {
+  Vec3 row[3];
+  Vec3 operator*(Vec3 v) const { return {Dot(row[0], v), Dot(row[1], v), Dot(row[2], v)}; }
+};
+
+// World-space inverse inertia: the sum over the body axes a_i of invI_i a_i a_i^T.
+Mat3 WorldInverseInertia(const NewtonBody& body) {
+  Mat3 m;
+  const float inv[3] = {body.invInertia.x, body.invInertia.y, body.invInertia.z};
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 a = body.frame.row[i];
+    m.row[0] += a * (inv[i] * a.x);
+    m.row[1] += a * (inv[i] * a.y);
+    m.row[2] += a * (inv[i] * a.z);
+  }
+  return m;
+}
+
 struct BodyState {
   Vec3 v;
   Vec3 w;
   Vec3 push;  // pseudo velocity of the push-out pass
   float invMass = 0.0f;
-  NewtonBody* body = nullptr;  // null for static and frozen bodies
+  Mat3 invInertia;  // world space; zero for static and frozen bodies
 };
 
-Vec3 InvInertiaTimes(const NewtonBody& body, Vec3 v) {
-  return body.frame.Rotate(Mul(body.frame.Unrotate(v), body.invInertia));
-}
+// One direction of a contact constraint, with the angular terms worked out once per step.
+struct Row {
+  Vec3 direction;
+  Vec3 angular0;  // r0 x direction
+  Vec3 angular1;  // r1 x direction
+  Vec3 turn0;     // I0^-1 angular0
+  Vec3 turn1;     // I1^-1 angular1
+  float mass = 0.0f;
+  float impulse = 0.0f;
+};
+
+struct SolverContact {
+  NewtonContact* contact;
+  int body0;  // index into the states; the last state is the fixed one of static and frozen bodies
+  int body1;
+  Row normal;
+  Row tangent0;
+  Row tangent1;
+  Vec3 rollingImpulse;
+  float rollingMass;
+  float rollingLimitPerImpulse;  // rolling resistance times the lever
+  float friction;
+  bool centralNormal;  // the normal has no angular part
+  float target;        // least relative normal velocity allowed
+  float pushTarget;    // push-out velocity wanted
+  float pushMass;
+  float pushImpulse;
+};
 
 void Tangents(Vec3 n, Vec3& t0, Vec3& t1) {
   // A deterministic basis: cross with the world axis least aligned with n.
@@ -49,91 +92,111 @@ void Tangents(Vec3 n, Vec3& t0, Vec3& t1) {
   t1 = Cross(n, t0);
 }
 
-struct Solver {
-  std::vector<BodyState> states;
-  BodyState fixed;  // a static or frozen partner: never moves
-  std::vector<NewtonContact*> contacts;
+Row MakeRow(Vec3 direction, Vec3 r0, Vec3 r1, const BodyState& s0, const BodyState& s1) {
+  Row row;
+  row.direction = direction;
+  row.angular0 = Cross(r0, direction);
+  row.angular1 = Cross(r1, direction);
+  row.turn0 = s0.invInertia * row.angular0;
+  row.turn1 = s1.invInertia * row.angular1;
+  const float k = s0.invMass + s1.invMass + Dot(row.angular0, row.turn0) + Dot(row.angular1, row.turn1);
+  row.mass = k > 0.0f ? 1.0f / k : 0.0f;
+  return row;
+}
 
-  BodyState& State(NewtonBody* body) {
-    return body->solverIndex >= 0 ? states[static_cast<std::size_t>(body->solverIndex)] : fixed;
+// The solver functions take kFixed0 true when body0 is static or frozen: its terms are then left out, which
+// halves the work of every contact with the frame.
+template <bool kFixed0>
+[[gnu::always_inline]] inline float RowVelocity(const Row& row, const BodyState& s0, const BodyState& s1) {
+  if constexpr (kFixed0) {
+    return Dot(s1.v, row.direction) + Dot(s1.w, row.angular1);
   }
+  return Dot(s1.v - s0.v, row.direction) + Dot(s1.w, row.angular1) - Dot(s0.w, row.angular0);
+}
 
-  float EffectiveMass(const NewtonContact& c, Vec3 direction) {
-    float k = 0.0f;
-    const NewtonBody* bodies[2] = {c.body0, c.body1};
-    const Vec3 arms[2] = {c.r0, c.r1};
-    for (int i = 0; i < 2; ++i) {
-      if (bodies[i]->solverIndex < 0) {
-        continue;
-      }
-      const Vec3 rn = Cross(arms[i], direction);
-      k += bodies[i]->invMass + Dot(rn, InvInertiaTimes(*bodies[i], rn));
-    }
-    return k > 0.0f ? 1.0f / k : 0.0f;
+template <bool kFixed0>
+[[gnu::always_inline]] inline void ApplyRow(const Row& row, float lambda, BodyState& s0, BodyState& s1) {
+  if constexpr (!kFixed0) {
+    s0.v -= row.direction * (lambda * s0.invMass);
+    s0.w -= row.turn0 * lambda;
   }
+  s1.v += row.direction * (lambda * s1.invMass);
+  s1.w += row.turn1 * lambda;
+}
 
-  Vec3 Relative(const NewtonContact& c) {
-    const BodyState& s0 = State(c.body0);
-    const BodyState& s1 = State(c.body1);
-    return s1.v + Cross(s1.w, c.r1) - s0.v - Cross(s0.w, c.r0);
-  }
-
-  void Apply(NewtonContact& c, Vec3 impulse) {
-    BodyState& s0 = State(c.body0);
-    BodyState& s1 = State(c.body1);
-    if (s0.body != nullptr) {
+template <bool kFixed0>
+[[gnu::always_inline]] inline void SolveNormal(SolverContact& c, BodyState& s0, BodyState& s1) {
+  Row& row = c.normal;
+  if (c.centralNormal) {
+    // Sphere contacts: the normal passes through the centres, so it has no angular part.
+    const float vn = kFixed0 ? Dot(s1.v, row.direction) : Dot(s1.v - s0.v, row.direction);
+    const float total = std::max(row.impulse - row.mass * (vn - c.target), 0.0f);
+    const Vec3 impulse = row.direction * (total - row.impulse);
+    if constexpr (!kFixed0) {
       s0.v -= impulse * s0.invMass;
-      s0.w -= InvInertiaTimes(*s0.body, Cross(c.r0, impulse));
     }
-    if (s1.body != nullptr) {
-      s1.v += impulse * s1.invMass;
-      s1.w += InvInertiaTimes(*s1.body, Cross(c.r1, impulse));
-    }
+    s1.v += impulse * s1.invMass;
+    row.impulse = total;
+    return;
   }
+  const float lambda = -row.mass * (RowVelocity<kFixed0>(row, s0, s1) - c.target);
+  const float total = std::max(row.impulse + lambda, 0.0f);
+  ApplyRow<kFixed0>(row, total - row.impulse, s0, s1);
+  row.impulse = total;
+}
 
-  void SolveNormal(NewtonContact& c, float target) {
-    const float vn = Dot(Relative(c), c.normal);
-    const float lambda = -c.normalMass * (vn - target);
-    const float total = std::max(c.normalImpulse + lambda, 0.0f);
-    Apply(c, c.normal * (total - c.normalImpulse));
-    c.normalImpulse = total;
+template <bool kFixed0>
+[[gnu::always_inline]] inline void SolveFriction(SolverContact& c, BodyState& s0, BodyState& s1) {
+  const float limit = c.friction * c.normal.impulse;
+  if (limit == 0.0f && c.tangent0.impulse == 0.0f && c.tangent1.impulse == 0.0f) {
+    return;  // not pressed together: nothing to hold
   }
+  // Both directions from the same velocities, then one update of the bodies.
+  Row& a = c.tangent0;
+  Row& b = c.tangent1;
+  const float totalA = std::clamp(a.impulse - a.mass * RowVelocity<kFixed0>(a, s0, s1), -limit, limit);
+  const float totalB = std::clamp(b.impulse - b.mass * RowVelocity<kFixed0>(b, s0, s1), -limit, limit);
+  const float da = totalA - a.impulse;
+  const float db = totalB - b.impulse;
+  a.impulse = totalA;
+  b.impulse = totalB;
+  const Vec3 linear = a.direction * da + b.direction * db;
+  if constexpr (!kFixed0) {
+    s0.v -= linear * s0.invMass;
+    s0.w -= a.turn0 * da + b.turn0 * db;
+  }
+  s1.v += linear * s1.invMass;
+  s1.w += a.turn1 * da + b.turn1 * db;
+}
 
-  void SolveRolling(NewtonContact& c) {
-    if (!(c.rollingMass > 0.0f)) {
-      return;
-    }
-    BodyState& s0 = State(c.body0);
-    BodyState& s1 = State(c.body1);
-    const Vec3 lambda = (s1.w - s0.w) * -c.rollingMass;
-    Vec3 total = c.rollingImpulse + lambda;
-    const float limit = kRollingResistance * c.lever * c.normalImpulse;
-    const float length = Length(total);
-    if (length > limit) {
-      total = total * (limit / length);
-    }
-    const Vec3 delta = total - c.rollingImpulse;
-    c.rollingImpulse = total;
-    if (s0.body != nullptr) {
-      s0.w -= InvInertiaTimes(*s0.body, delta);
-    }
-    if (s1.body != nullptr) {
-      s1.w += InvInertiaTimes(*s1.body, delta);
-    }
+template <bool kFixed0>
+[[gnu::always_inline]] inline void SolveRolling(SolverContact& c, BodyState& s0, BodyState& s1) {
+  const float limit = c.rollingLimitPerImpulse * c.normal.impulse;
+  if (limit == 0.0f && c.rollingImpulse.x == 0.0f && c.rollingImpulse.y == 0.0f && c.rollingImpulse.z == 0.0f) {
+    return;
   }
+  const Vec3 relative = kFixed0 ? s1.w : s1.w - s0.w;
+  Vec3 total = c.rollingImpulse + relative * -c.rollingMass;
+  const float squared = Dot(total, total);
+  if (squared > limit * limit) {
+    total = total * (limit / std::sqrt(squared));
+  }
+  const Vec3 delta = total - c.rollingImpulse;
+  c.rollingImpulse = total;
+  if constexpr (!kFixed0) {
+    s0.w -= s0.invInertia * delta;
+  }
+  s1.w += s1.invInertia * delta;
+}
 
-  void SolveFriction(NewtonContact& c) {
-    const float limit = c.friction * c.normalImpulse;
-    const Vec3 relative = Relative(c);
-    const float lambda0 = -c.tangentMass0 * Dot(relative, c.tangent0);
-    const float total0 = std::clamp(c.tangentImpulse0 + lambda0, -limit, limit);
-    const float lambda1 = -c.tangentMass1 * Dot(relative, c.tangent1);
-    const float total1 = std::clamp(c.tangentImpulse1 + lambda1, -limit, limit);
-    Apply(c, c.tangent0 * (total0 - c.tangentImpulse0) + c.tangent1 * (total1 - c.tangentImpulse1));
-    c.tangentImpulse0 = total0;
-    c.tangentImpulse1 = total1;
+template <bool kFixed0>
+[[gnu::always_inline]] inline void SolveContact(SolverContact& c, BodyState& s0, BodyState& s1, bool rolling) {
+  if (rolling && c.rollingMass > 0.0f) {
+    SolveRolling<kFixed0>(c, s0, s1);
   }
-};
+  SolveFriction<kFixed0>(c, s0, s1);
+  SolveNormal<kFixed0>(c, s0, s1);
+}
 
 bool LessKey(const NewtonWorld::CachedImpulse& a, const NewtonWorld::CachedImpulse& b) {
   if (a.serial0 != b.serial0) return a.serial0 < b.serial0;
@@ -145,108 +208,130 @@ bool LessKey(const NewtonWorld::CachedImpulse& a, const NewtonWorld::CachedImpul
 }  // namespace
 
 void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float dt) {
-  Solver solver;
-  solver.states.resize(bodies.size());
   const float inverseDt = 1.0f / dt;
+  const std::size_t count = bodies.size();
+  std::vector<BodyState> states(count + 1);  // the last one stands for every static and frozen body
+  const int fixed = static_cast<int>(count);
 
   // Forces of this step, then damping.
   const float linearKeep = 1.0f / (1.0f + kLinearDamping * dt);
   const float angularKeep = 1.0f / (1.0f + kAngularDamping * dt);
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     NewtonBody& body = *bodies[i];
-    BodyState& state = solver.states[i];
-    state.body = &body;
+    BodyState& state = states[i];
     state.invMass = body.invMass;
+    state.invInertia = WorldInverseInertia(body);
     state.v = (body.velocity + body.force * (body.invMass * dt)) * linearKeep;
-    state.w = (body.omega + InvInertiaTimes(body, body.torque) * dt) * angularKeep;
+    state.w = (body.omega + state.invInertia * body.torque * dt) * angularKeep;
   }
 
+  std::vector<SolverContact> contacts;
+  contacts.reserve(world.contacts.size());
   for (NewtonContact& c : world.contacts) {
     if (!c.enabled || c.body0->dead || c.body1->dead || c.body0->moveStamp != c.stamp0 ||
         c.body1->moveStamp != c.stamp1 || (c.body0->solverIndex < 0 && c.body1->solverIndex < 0)) {
       continue;
     }
-    solver.contacts.push_back(&c);
+    SolverContact sc;
+    sc.contact = &c;
+    sc.body0 = c.body0->solverIndex >= 0 ? c.body0->solverIndex : fixed;
+    sc.body1 = c.body1->solverIndex >= 0 ? c.body1->solverIndex : fixed;
+    contacts.push_back(sc);
   }
 
-  // Prepare every contact from the velocities before any impulse, then warm start from the impulses the same
-  // contact took in the previous step.
-  for (NewtonContact* contact : solver.contacts) {
-    NewtonContact& c = *contact;
-    c.r0 = c.point - c.body0->frame.pos;
-    c.r1 = c.point - c.body1->frame.pos;
-    Tangents(c.normal, c.tangent0, c.tangent1);
-    c.normalMass = solver.EffectiveMass(c, c.normal);
-    c.tangentMass0 = solver.EffectiveMass(c, c.tangent0);
-    c.tangentMass1 = solver.EffectiveMass(c, c.tangent1);
-    c.lever = std::min(Length(c.r0), Length(c.r1));
+  // Prepare every contact from the velocities before any impulse.
+  for (SolverContact& sc : contacts) {
+    const NewtonContact& c = *sc.contact;
+    const BodyState& s0 = states[static_cast<std::size_t>(sc.body0)];
+    const BodyState& s1 = states[static_cast<std::size_t>(sc.body1)];
+    const Vec3 r0 = c.point - c.body0->frame.pos;
+    const Vec3 r1 = c.point - c.body1->frame.pos;
+    Vec3 t0, t1;
+    Tangents(c.normal, t0, t1);
+    sc.normal = MakeRow(c.normal, r0, r1, s0, s1);
+    sc.tangent0 = MakeRow(t0, r0, r1, s0, s1);
+    sc.tangent1 = MakeRow(t1, r0, r1, s0, s1);
+    // Sphere contacts leave only rounding in the angular part (r is parallel to n): drop it.
+    sc.centralNormal = Dot(sc.normal.turn0, sc.normal.turn0) < 1e-12f && Dot(sc.normal.turn1, sc.normal.turn1) < 1e-12f;
+
     float turning = 0.0f;
     for (const NewtonBody* body : {c.body0, c.body1}) {
       if (body->solverIndex >= 0) {
         turning += (body->invInertia.x + body->invInertia.y + body->invInertia.z) / 3.0f;
       }
     }
-    c.rollingMass = turning > 0.0f ? 1.0f / turning : 0.0f;
-    c.rollingImpulse = {};
-    const Vec3 relative = solver.Relative(c);
-    c.approachVelocity = Dot(relative, c.normal);
-    const Vec3 sliding = relative - c.normal * c.approachVelocity;
-    c.friction = Length(sliding) < kStaticFrictionSpeed ? c.staticFriction : c.kineticFriction;
-    c.targetVelocity = c.separation > 0.0f ? -c.separation * inverseDt : 0.0f;
-    if (c.elasticity > 0.0f && c.approachVelocity < -kRestitutionThreshold &&
-        -c.approachVelocity * dt >= c.separation) {
-      c.targetVelocity = std::max(c.targetVelocity, -c.elasticity * c.approachVelocity);
+    sc.rollingMass = turning > 0.0f ? 1.0f / turning : 0.0f;
+    sc.rollingImpulse = {};
+    sc.rollingLimitPerImpulse = kRollingResistance * std::min(Length(r0), Length(r1));
+
+    const Vec3 relative = s1.v + Cross(s1.w, r1) - s0.v - Cross(s0.w, r0);
+    const float approach = Dot(relative, c.normal);
+    const Vec3 sliding = relative - c.normal * approach;
+    sc.friction = Length(sliding) < kStaticFrictionSpeed ? c.staticFriction : c.kineticFriction;
+    sc.target = c.separation > 0.0f ? -c.separation * inverseDt : 0.0f;
+    if (c.elasticity > 0.0f && approach < -kRestitutionThreshold && -approach * dt >= c.separation) {
+      sc.target = std::max(sc.target, -c.elasticity * approach);
     }
     const float overlap = -c.separation - kLinearSlop;
-    c.pushTarget =
+    sc.pushTarget =
         overlap > 0.0f ? std::min({kPushRate * c.softness * overlap, overlap * inverseDt, kMaxPushSpeed}) : 0.0f;
-    c.normalImpulse = c.tangentImpulse0 = c.tangentImpulse1 = c.pushImpulse = 0.0f;
+    const float linear = s0.invMass + s1.invMass;
+    sc.pushMass = linear > 0.0f ? 1.0f / linear : 0.0f;
+    sc.pushImpulse = 0.0f;
   }
 
-  for (NewtonContact* contact : solver.contacts) {
-    NewtonContact& c = *contact;
+  // Warm start from the impulses the same contact took in the previous step.
+  for (SolverContact& sc : contacts) {
+    const NewtonContact& c = *sc.contact;
     const NewtonWorld::CachedImpulse key = {c.body0->serial, c.body1->serial, c.leaf0, c.leaf1, 0, 0, 0};
     auto found = std::lower_bound(world.warmStart.begin(), world.warmStart.end(), key, LessKey);
-    if (found != world.warmStart.end() && !LessKey(key, *found)) {
-      c.normalImpulse = found->normal;
-      c.tangentImpulse0 = found->tangent0;
-      c.tangentImpulse1 = found->tangent1;
-      solver.Apply(c, c.normal * c.normalImpulse + c.tangent0 * c.tangentImpulse0 + c.tangent1 * c.tangentImpulse1);
+    if (found == world.warmStart.end() || LessKey(key, *found)) {
+      continue;
     }
+    BodyState& s0 = states[static_cast<std::size_t>(sc.body0)];
+    BodyState& s1 = states[static_cast<std::size_t>(sc.body1)];
+    sc.normal.impulse = found->normal;
+    sc.tangent0.impulse = found->tangent0;
+    sc.tangent1.impulse = found->tangent1;
+    ApplyRow<false>(sc.normal, sc.normal.impulse, s0, s1);
+    ApplyRow<false>(sc.tangent0, sc.tangent0.impulse, s0, s1);
+    ApplyRow<false>(sc.tangent1, sc.tangent1.impulse, s0, s1);
   }
 
   for (int iteration = 0; iteration < kVelocityIterations; ++iteration) {
-    for (NewtonContact* c : solver.contacts) {
-      solver.SolveRolling(*c);
-      solver.SolveFriction(*c);
-      solver.SolveNormal(*c, c->targetVelocity);
+    for (SolverContact& sc : contacts) {
+      BodyState& s0 = states[static_cast<std::size_t>(sc.body0)];
+      BodyState& s1 = states[static_cast<std::size_t>(sc.body1)];
+      // Rolling resistance is a resistance, not a hard limit: every other pass is enough.
+      const bool rolling = iteration % 2 == 0;
+      if (sc.body0 == fixed) {
+        SolveContact<true>(sc, s0, s1, rolling);
+      } else {
+        SolveContact<false>(sc, s0, s1, rolling);
+      }
     }
   }
 
   // Push-out with pseudo velocities along the normal (linear only: sphere contacts pass through the centre).
   for (int iteration = 0; iteration < kPushIterations; ++iteration) {
-    for (NewtonContact* c : solver.contacts) {
-      if (c->pushTarget <= 0.0f) {
+    for (SolverContact& sc : contacts) {
+      if (sc.pushTarget <= 0.0f) {
         continue;
       }
-      BodyState& s0 = solver.State(c->body0);
-      BodyState& s1 = solver.State(c->body1);
-      const float k = s0.invMass + s1.invMass;
-      if (!(k > 0.0f)) {
-        continue;
-      }
-      const float pn = Dot(s1.push - s0.push, c->normal);
-      const float total = std::max(c->pushImpulse + (c->pushTarget - pn) / k, 0.0f);
-      const Vec3 impulse = c->normal * (total - c->pushImpulse);
-      c->pushImpulse = total;
-      if (s0.body != nullptr) s0.push -= impulse * s0.invMass;
-      if (s1.body != nullptr) s1.push += impulse * s1.invMass;
+      BodyState& s0 = states[static_cast<std::size_t>(sc.body0)];
+      BodyState& s1 = states[static_cast<std::size_t>(sc.body1)];
+      const Vec3 n = sc.normal.direction;
+      const float total = std::max(sc.pushImpulse + (sc.pushTarget - Dot(s1.push - s0.push, n)) * sc.pushMass, 0.0f);
+      const Vec3 impulse = n * (total - sc.pushImpulse);
+      sc.pushImpulse = total;
+      s0.push -= impulse * s0.invMass;
+      s1.push += impulse * s1.invMass;
     }
   }
 
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     NewtonBody& body = *bodies[i];
-    const BodyState& state = solver.states[i];
+    const BodyState& state = states[i];
     body.velocity = state.v;
     body.omega = state.w;
     body.frame.pos += (state.v + state.push) * dt;
@@ -257,14 +342,15 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
   }
 
   world.warmStart.clear();
-  for (const NewtonContact* c : solver.contacts) {
+  for (const SolverContact& sc : contacts) {
     // An impact's impulse says nothing about the resting load: starting the next step from it would pump
     // the bounce back into a stack, so bounced contacts start cold.
-    if (c->targetVelocity > 0.0f) {
+    if (sc.target > 0.0f) {
       continue;
     }
-    world.warmStart.push_back({c->body0->serial, c->body1->serial, c->leaf0, c->leaf1, c->normalImpulse,
-                               c->tangentImpulse0, c->tangentImpulse1});
+    const NewtonContact& c = *sc.contact;
+    world.warmStart.push_back({c.body0->serial, c.body1->serial, c.leaf0, c.leaf1, sc.normal.impulse,
+                               sc.tangent0.impulse, sc.tangent1.impulse});
   }
   std::sort(world.warmStart.begin(), world.warmStart.end(), LessKey);
 }

@@ -79,12 +79,23 @@ float NormalSpeed(const NewtonContact& contact) {
 void CollidePair(NewtonBody& body0, NewtonBody& body1, float dt, std::vector<NewtonContact>& out) {
   const Vec3 v0 = PredictedVelocity(body0, dt);
   const Vec3 v1 = PredictedVelocity(body1, dt);
+  // No point of either shape closes in faster than this: a cheap bound before the exact approach speed.
+  const auto spin = [](const NewtonBody& body) {
+    return body.IsAwakeDynamic() ? Length(body.omega) * body.reach : 0.0f;
+  };
+  const float reach = (Length(v1 - v0) + spin(body0) + spin(body1)) * dt + kContactMargin;
   for (std::size_t i = 0; i < body0.leaves.size(); ++i) {
     const Leaf& leaf0 = body0.leaves[i];
-    const Frame frame0 = Combine(leaf0.offset, body0.frame);
+    const Frame& frame0 = body0.leafFrames[i];
     for (std::size_t j = 0; j < body1.leaves.size(); ++j) {
       const Leaf& leaf1 = body1.leaves[j];
-      const Frame frame1 = Combine(leaf1.offset, body1.frame);
+      const Frame& frame1 = body1.leafFrames[j];
+      const Aabb& box0 = body0.leafBounds[i];
+      const Aabb& box1 = body1.leafBounds[j];
+      const Vec3 grow = {reach, reach, reach};
+      if (!Overlaps({box0.min - grow, box0.max + grow}, box1)) {
+        continue;
+      }
       Touch touch;
       if (leaf0.kind == ShapeKind::Sphere && leaf1.kind == ShapeKind::Sphere) {
         touch = SphereSphere(frame0.pos, leaf0.radius, frame1.pos, leaf1.radius);
@@ -96,6 +107,9 @@ void CollidePair(NewtonBody& body0, NewtonBody& body1, float dt, std::vector<New
         touch.normal = -touch.normal;
       } else {
         continue;  // box against box: the static frame is the only body made of boxes
+      }
+      if (touch.separation >= reach) {
+        continue;
       }
       const Vec3 relative = PointVelocity(body1, v1, touch.point) - PointVelocity(body0, v0, touch.point);
       const float approach = -Dot(relative, touch.normal);

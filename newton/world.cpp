@@ -63,23 +63,6 @@ void AppendLeaves(const NewtonCollision& shape, std::vector<Leaf>& leaves) {
   leaves.push_back(leaf);
 }
 
-Aabb LeafBounds(const Leaf& leaf, const Frame& frame) {
-  const Frame placed = Combine(leaf.offset, frame);
-  Vec3 extent;
-  if (leaf.kind == ShapeKind::Sphere) {
-    extent = {leaf.radius, leaf.radius, leaf.radius};
-  } else {
-    // Extent of a rotated box along each world axis: sum of |axis component| times the half lengths.
-    const float h[3] = {leaf.half.x, leaf.half.y, leaf.half.z};
-    for (int i = 0; i < 3; ++i) {
-      extent.x += std::fabs(placed.row[i].x) * h[i];
-      extent.y += std::fabs(placed.row[i].y) * h[i];
-      extent.z += std::fabs(placed.row[i].z) * h[i];
-    }
-  }
-  return {placed.pos - extent, placed.pos + extent};
-}
-
 void FreeBody(NewtonWorld& world, NewtonBody* body) {
   DropShape(world, body->shape);
   Release(world, body);
@@ -228,11 +211,38 @@ BusyScope::~BusyScope() {
   }
 }
 
+Aabb LeafBounds(const Leaf& leaf, const Frame& placed) {
+  Vec3 extent;
+  if (leaf.kind == ShapeKind::Sphere) {
+    extent = {leaf.radius, leaf.radius, leaf.radius};
+  } else {
+    // Extent of a rotated box along each world axis: sum of |axis component| times the half lengths.
+    const float h[3] = {leaf.half.x, leaf.half.y, leaf.half.z};
+    for (int i = 0; i < 3; ++i) {
+      extent.x += std::fabs(placed.row[i].x) * h[i];
+      extent.y += std::fabs(placed.row[i].y) * h[i];
+      extent.z += std::fabs(placed.row[i].z) * h[i];
+    }
+  }
+  return {placed.pos - extent, placed.pos + extent};
+}
+
+Aabb RefreshLeaves(NewtonBody& body) {
+  Aabb box = {body.frame.pos, body.frame.pos};
+  for (std::size_t i = 0; i < body.leaves.size(); ++i) {
+    body.leafFrames[i] = Combine(body.leaves[i].offset, body.frame);
+    body.leafBounds[i] = LeafBounds(body.leaves[i], body.leafFrames[i]);
+    box =
+        i == 0 ? body.leafBounds[i] : Aabb{Min(box.min, body.leafBounds[i].min), Max(box.max, body.leafBounds[i].max)};
+  }
+  return box;
+}
+
 Aabb BodyBounds(const NewtonBody& body) {
   Aabb box = {body.frame.pos, body.frame.pos};
   bool first = true;
   for (const Leaf& leaf : body.leaves) {
-    const Aabb leafBox = LeafBounds(leaf, body.frame);
+    const Aabb leafBox = LeafBounds(leaf, Combine(leaf.offset, body.frame));
     box = first ? leafBox : Aabb{Min(box.min, leafBox.min), Max(box.max, leafBox.max)};
     first = false;
   }
@@ -336,7 +346,6 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   const float dt = timestep;
 
   RunForceCallbacks(world);
-
   std::vector<std::pair<int, int>> pairs = FindPairs(world, dt);
   WakeAndFilter(world, pairs);
 
@@ -513,6 +522,12 @@ NewtonBody* NewtonCreateBody(const NewtonWorld* constWorld, const NewtonCollisio
   body->shape = const_cast<NewtonCollision*>(collision);
   ++body->shape->holds;
   AppendLeaves(*body->shape, body->leaves);
+  body->leafFrames.resize(body->leaves.size());
+  body->leafBounds.resize(body->leaves.size());
+  for (const Leaf& leaf : body->leaves) {
+    const float size = leaf.kind == ShapeKind::Sphere ? leaf.radius : Length(leaf.half);
+    body->reach = std::max(body->reach, Length(leaf.offset.pos) + size);
+  }
   world.bodies.push_back(body);
   return body;
 }

@@ -54,8 +54,10 @@ struct NewtonBody {
   NewtonWorld* world = nullptr;
   std::uint32_t serial = 0;  // creation order; never reused
   NewtonCollision* shape = nullptr;
-  std::vector<newton::Leaf> leaves;  // the shape flattened, in sub-shape order
-  newton::Aabb localBounds;          // of the leaves, in body space
+  std::vector<newton::Leaf> leaves;       // the shape flattened, in sub-shape order
+  std::vector<newton::Frame> leafFrames;  // the leaves placed in the world, refreshed at each step's start
+  std::vector<newton::Aabb> leafBounds;   // their world boxes, refreshed with them
+  float reach = 0.0f;                     // farthest point of the shape from the body origin
 
   newton::Frame frame;
   newton::Quat rotation;
@@ -105,26 +107,6 @@ struct NewtonContact {
   float staticFriction = 0.9f;
   float kineticFriction = 0.5f;
   bool enabled = true;
-
-  // Solver state.
-  newton::Vec3 r0;
-  newton::Vec3 r1;
-  newton::Vec3 tangent0;
-  newton::Vec3 tangent1;
-  float normalMass = 0.0f;
-  float tangentMass0 = 0.0f;
-  float tangentMass1 = 0.0f;
-  float normalImpulse = 0.0f;
-  float tangentImpulse0 = 0.0f;
-  float tangentImpulse1 = 0.0f;
-  float pushImpulse = 0.0f;
-  float targetVelocity = 0.0f;    // least relative normal velocity the solve allows
-  float approachVelocity = 0.0f;  // relative normal velocity before the solve (negative closing)
-  float friction = 0.5f;
-  newton::Vec3 rollingImpulse;
-  float rollingMass = 0.0f;
-  float lever = 0.0f;       // arm of the rolling resistance
-  float pushTarget = 0.0f;  // push-out velocity wanted this step
 };
 
 struct NewtonMaterial {
@@ -176,12 +158,15 @@ struct BusyScope {
 
 // Shapes and bodies (world.cpp).
 Aabb BodyBounds(const NewtonBody& body);
+Aabb LeafBounds(const Leaf& leaf, const Frame& placed);  // placed: the leaf's frame in the world
+// Places the body's leaves in the world and returns the union of their boxes.
+Aabb RefreshLeaves(NewtonBody& body);
 void WakeIsland(NewtonWorld& world, NewtonBody& body);
 void WakeTouching(NewtonWorld& world, const NewtonBody& body);
 
-// Broad phase: index pairs (i < j into world.bodies) whose swept boxes overlap and at least one of which is
-// an awake dynamic body, sorted.
-std::vector<std::pair<int, int>> FindPairs(const NewtonWorld& world, float dt);
+// Broad phase: places every body's leaves, then gives the index pairs (i < j into world.bodies) whose swept
+// boxes overlap, sorted; pairs of two static bodies are left out.
+std::vector<std::pair<int, int>> FindPairs(NewtonWorld& world, float dt);
 
 // Narrow phase: appends the contacts of one pair of bodies, in sub-shape order.
 void CollidePair(NewtonBody& body0, NewtonBody& body1, float dt, std::vector<NewtonContact>& out);

@@ -156,7 +156,7 @@ std::uint64_t ScriptedSceneHash() {
 TEST(NewtonQuality, ScriptedSceneHashesToItsGoldenValue) {
   const std::uint64_t hash = ScriptedSceneHash();
   EXPECT_EQ(hash, ScriptedSceneHash());
-  EXPECT_EQ(hash, 0xa6a9ff5a4544ff57ull) << std::hex << hash;
+  EXPECT_EQ(hash, 0xaaf86a7e2b2d136bull) << std::hex << hash;
 }
 
 }  // namespace
