@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kVelocityIterations = 10;
 constexpr int kPushIterations = 6;
+constexpr float kConvergedImpulse = 2e-3f;     // impulse change (mass x units/s) below which a pass changes nothing
 constexpr float kRestitutionThreshold = 1.0f;  // closing speed (units/s) below which contacts do not bounce
 constexpr float kStaticFrictionSpeed = 0.1f;   // sliding speed (units/s) below which static friction holds
 constexpr float kPushRate = 100.0f;            // push-out speed per unit of overlap at softness 1
@@ -124,8 +125,9 @@ template <bool kFixed0>
   s1.w += row.turn1 * lambda;
 }
 
+// Each solve answers how much its impulse changed.
 template <bool kFixed0>
-[[gnu::always_inline]] inline void SolveNormal(SolverContact& c, BodyState& s0, BodyState& s1) {
+[[gnu::always_inline]] inline float SolveNormal(SolverContact& c, BodyState& s0, BodyState& s1) {
   Row& row = c.normal;
   if (c.centralNormal) {
     // Sphere contacts: the normal passes through the centres, so it has no angular part.
@@ -136,20 +138,23 @@ template <bool kFixed0>
       s0.v -= impulse * s0.invMass;
     }
     s1.v += impulse * s1.invMass;
+    const float change = std::fabs(total - row.impulse);
     row.impulse = total;
-    return;
+    return change;
   }
   const float lambda = -row.mass * (RowVelocity<kFixed0>(row, s0, s1) - c.target);
   const float total = std::max(row.impulse + lambda, 0.0f);
   ApplyRow<kFixed0>(row, total - row.impulse, s0, s1);
+  const float change = std::fabs(total - row.impulse);
   row.impulse = total;
+  return change;
 }
 
 template <bool kFixed0>
-[[gnu::always_inline]] inline void SolveFriction(SolverContact& c, BodyState& s0, BodyState& s1) {
+[[gnu::always_inline]] inline float SolveFriction(SolverContact& c, BodyState& s0, BodyState& s1) {
   const float limit = c.friction * c.normal.impulse;
   if (limit == 0.0f && c.tangent0.impulse == 0.0f && c.tangent1.impulse == 0.0f) {
-    return;  // not pressed together: nothing to hold
+    return 0.0f;  // not pressed together: nothing to hold
   }
   // Both directions from the same velocities, then one update of the bodies.
   Row& a = c.tangent0;
@@ -167,6 +172,7 @@ template <bool kFixed0>
   }
   s1.v += linear * s1.invMass;
   s1.w += a.turn1 * da + b.turn1 * db;
+  return std::max(std::fabs(da), std::fabs(db));
 }
 
 template <bool kFixed0>
@@ -190,12 +196,12 @@ template <bool kFixed0>
 }
 
 template <bool kFixed0>
-[[gnu::always_inline]] inline void SolveContact(SolverContact& c, BodyState& s0, BodyState& s1, bool rolling) {
+[[gnu::always_inline]] inline float SolveContact(SolverContact& c, BodyState& s0, BodyState& s1, bool rolling) {
   if (rolling && c.rollingMass > 0.0f) {
     SolveRolling<kFixed0>(c, s0, s1);
   }
-  SolveFriction<kFixed0>(c, s0, s1);
-  SolveNormal<kFixed0>(c, s0, s1);
+  const float friction = SolveFriction<kFixed0>(c, s0, s1);
+  return std::max(friction, SolveNormal<kFixed0>(c, s0, s1));
 }
 
 bool LessKey(const NewtonWorld::CachedImpulse& a, const NewtonWorld::CachedImpulse& b) {
@@ -299,16 +305,19 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
   }
 
   for (int iteration = 0; iteration < kVelocityIterations; ++iteration) {
+    float largestChange = 0.0f;
     for (SolverContact& sc : contacts) {
       BodyState& s0 = states[static_cast<std::size_t>(sc.body0)];
       BodyState& s1 = states[static_cast<std::size_t>(sc.body1)];
       // Rolling resistance is a resistance, not a hard limit: every other pass is enough.
       const bool rolling = iteration % 2 == 0;
-      if (sc.body0 == fixed) {
-        SolveContact<true>(sc, s0, s1, rolling);
-      } else {
-        SolveContact<false>(sc, s0, s1, rolling);
-      }
+      const float change =
+          sc.body0 == fixed ? SolveContact<true>(sc, s0, s1, rolling) : SolveContact<false>(sc, s0, s1, rolling);
+      largestChange = std::max(largestChange, change);
+    }
+    // Converged: no impulse moved a ball's velocity by more than a hair in this pass.
+    if (largestChange < kConvergedImpulse) {
+      break;
     }
   }
 

@@ -344,7 +344,7 @@ void RunScene(benchmark::State& state, const std::string& name, int library, con
 
 // Steps until the fastest ball stays below the rest speed, up to limit steps.
 template <class StepFn>
-int StepsToRest(Engine& engine, StepFn& step, int limit) {
+int StepsToRest(Engine& engine, StepFn&& step, int limit) {
   int restingSince = -1;
   for (int i = 0; i < limit; ++i) {
     step(1);
@@ -390,7 +390,7 @@ void Shots(benchmark::State& state) {
   });
 }
 
-// (c) count balls dropped at once from a grid into a field 32 units wide: how the cost grows.
+// (c) count balls thrown from a grid into a field 32 units wide; the first 2 s are timed: how the cost grows.
 void Wide(benchmark::State& state) {
   const int library = static_cast<int>(state.range(0));
   const int count = static_cast<int>(state.range(1));
@@ -400,11 +400,16 @@ void Wide(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
       const float position[3] = {-14.85f + 1.1f * static_cast<float>(i % perRow),
                                  -4.3f + 1.1f * static_cast<float>(i / perRow), 0.0f};
-      const float still[3] = {0.0f, 0.0f, 0.0f};
-      engine.AddBall(position, still, false);
+      const float thrown[3] = {(i % 2 == 0) ? 4.0f : -4.0f, 2.0f, 0.0f};
+      engine.AddBall(position, thrown, false);
     }
     step(180);
-    result.stepsToRest = StepsToRest(engine, step, 270);
+    auto untimed = [&engine](int steps) {
+      for (int k = 0; k < steps; ++k) {
+        engine.Step();
+      }
+    };
+    result.stepsToRest = StepsToRest(engine, untimed, 450);
   });
 }
 

@@ -156,7 +156,7 @@ std::uint64_t ScriptedSceneHash() {
 TEST(NewtonQuality, ScriptedSceneHashesToItsGoldenValue) {
   const std::uint64_t hash = ScriptedSceneHash();
   EXPECT_EQ(hash, ScriptedSceneHash());
-  EXPECT_EQ(hash, 0xaaf86a7e2b2d136bull) << std::hex << hash;
+  EXPECT_EQ(hash, 0xb022f67947a720c2ull) << std::hex << hash;
 }
 
 }  // namespace
