@@ -5,6 +5,7 @@
 
 #include "game/run_game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,10 +46,12 @@ TEST_F(GameScreens, TitleMenuAndAGameInProgressAreDrawnAndSaved) {
   engine_sdl::Frame playing;
   int start = -1;
   int step = 0;
+  int playFrames = 0;  // frames while the field fills and play goes on, for the frame rate
   engine_sdl::SetPresentHook([&] {
     int now = GetTimerMilliseconds();
     if (start < 0) start = now;
     int t = now - start;
+    if (t >= 4000 && t < 9000) ++playFrames;
     if (step == 0 && t > 2000) {
       engine_sdl::CaptureFrame(&title);
       engine::InputAddMouseMove(500, 390);  // over Play, whose top-left is (357, 364)
@@ -76,6 +79,8 @@ TEST_F(GameScreens, TitleMenuAndAGameInProgressAreDrawnAndSaved) {
   engine_sdl::SetPresentHook(nullptr);
   fs::current_path(oldDir);
 
+  std::printf("game frames per second while filling and playing: %.1f (%s)\n", playFrames / 5.0,
+              engine_sdl::RendererName().c_str());
   ASSERT_GT(title.width, 0) << "the title menu was never shown";
   ASSERT_GT(playing.width, 0) << "the game never reached play";
   EXPECT_TRUE(engine_sdl::SaveFramePng(title, (shots / "title_menu.png").string()));

@@ -32,6 +32,7 @@ class SdlTest : public ::testing::Test {
       return;
     }
     engine::InstallBackend(std::move(backend));
+    PinLoadedLibraries();
   }
   static void TearDownTestSuite() { engine::InstallBackend(nullptr); }
 

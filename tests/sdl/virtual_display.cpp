@@ -2,7 +2,9 @@
 #include "virtual_display.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <string>
@@ -73,6 +75,17 @@ bool StartVirtualDisplay(std::string* why) {
   return true;
 }
 
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 int RunOnDisplay(const std::string& command) {
   std::string line = "DISPLAY=" + g_display + " " + command + " >/dev/null 2>&1";
   int status = std::system(line.c_str());
@@ -80,3 +93,8 @@ int RunOnDisplay(const std::string& command) {
 }
 
 }  // namespace sdltest
+
+// Under the leak checker: the system libraries behind SDL keep a few one-time allocations (the D-Bus
+// connection SDL opens for the screen saver and input methods) until the process ends. They are not ours.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

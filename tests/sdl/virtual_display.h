@@ -9,6 +9,10 @@ namespace sdltest {
 // process. False, with the reason in *why, when no server could be started.
 bool StartVirtualDisplay(std::string* why);
 
+// Keeps every library loaded so far (the GL driver among them) mapped until the process ends, so the leak
+// checker can name the library behind an allocation that outlives the test.
+void PinLoadedLibraries();
+
 // Runs a shell command against the virtual display (for xdotool); its exit status.
 int RunOnDisplay(const std::string& command);
 
