@@ -198,6 +198,8 @@ bool SdlBackend::Start(std::string* error) {
              "); " + kRunHint + " with Mesa's software renderer";
     return false;
   }
+  // The game reads keys, never text: no input-method connection is needed.
+  SDL_StopTextInput();
   // No vsync wait: the game sets no frame limit. Some servers answer -1 and do not wait anyway.
   SDL_GL_SetSwapInterval(0);
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
