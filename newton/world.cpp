@@ -98,18 +98,26 @@ bool IsStale(const NewtonContact& contact) {
 // awake dynamic body in them: pairs inside a frozen island, or of a frozen body and a static one, report
 // nothing.
 void WakeAndFilter(NewtonWorld& world, std::vector<std::pair<int, int>>& pairs) {
-  bool woke = true;
-  while (woke) {
-    woke = false;
+  std::vector<int> islands;  // sorted ids of the islands to wake in this pass
+  for (;;) {
+    islands.clear();
     for (const auto& [i, j] : pairs) {
-      NewtonBody* a = world.bodies[static_cast<std::size_t>(i)];
-      NewtonBody* b = world.bodies[static_cast<std::size_t>(j)];
+      const NewtonBody* a = world.bodies[static_cast<std::size_t>(i)];
+      const NewtonBody* b = world.bodies[static_cast<std::size_t>(j)];
       if (a->IsAwakeDynamic() && b->asleep) {
-        WakeIsland(world, *b);
-        woke = true;
+        islands.push_back(b->island);
       } else if (b->IsAwakeDynamic() && a->asleep) {
-        WakeIsland(world, *a);
-        woke = true;
+        islands.push_back(a->island);
+      }
+    }
+    if (islands.empty()) {
+      break;
+    }
+    std::sort(islands.begin(), islands.end());
+    for (NewtonBody* body : world.bodies) {
+      if (body->asleep && std::binary_search(islands.begin(), islands.end(), body->island)) {
+        body->asleep = false;
+        body->restTime = 0.0f;
       }
     }
   }

@@ -390,15 +390,17 @@ void Shots(benchmark::State& state) {
   });
 }
 
-// (c) count balls thrown from a grid into a field 32 units wide; the first 2 s are timed: how the cost grows.
+// (c) count balls thrown from a grid into a field whose width grows with the count (8 units for 75 balls,
+// 32 for 300), so the pile keeps its depth; the first 2 s are timed: how the cost grows with the balls.
 void Wide(benchmark::State& state) {
   const int library = static_cast<int>(state.range(0));
   const int count = static_cast<int>(state.range(1));
   const std::string name = "c wide " + std::to_string(count);
-  RunScene(state, name, library, scenes::WideFieldBoxes(16.0f), [count](Engine& engine, auto& step, Result& result) {
-    const int perRow = 28;
+  const int perRow = count * 28 / 300;
+  const float halfWidth = 0.55f * static_cast<float>(perRow) + 0.15f;
+  RunScene(state, name, library, scenes::WideFieldBoxes(halfWidth), [=](Engine& engine, auto& step, Result& result) {
     for (int i = 0; i < count; ++i) {
-      const float position[3] = {-14.85f + 1.1f * static_cast<float>(i % perRow),
+      const float position[3] = {-halfWidth + 0.7f + 1.1f * static_cast<float>(i % perRow),
                                  -4.3f + 1.1f * static_cast<float>(i / perRow), 0.0f};
       const float thrown[3] = {(i % 2 == 0) ? 4.0f : -4.0f, 2.0f, 0.0f};
       engine.AddBall(position, thrown, false);

@@ -318,3 +318,51 @@ TEST(NewtonWorld, DestroyFreesEveryBodyAndShapeThroughTheAllocator) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Finite(const NewtonBody* body) {
+  float m[16], v[3], w[3];
+  NewtonBodyGetMatrix(body, m);
+  NewtonBodyGetVelocity(body, v);
+  NewtonBodyGetOmega(body, w);
+  for (float x : m) {
+    if (!std::isfinite(x)) return false;
+  }
+  return std::isfinite(v[0] + v[1] + v[2] + w[0] + w[1] + w[2]);
+}
+
+TEST(NewtonWorld, AwkwardCallOrdersAndPlacementsStayFinite) {
+  NewtonWorld* world = NewtonCreate(nullptr, nullptr);
+  NewtonUpdate(world, kStep);  // an empty world
+  NewtonUpdate(world, 0.0f);   // no time: nothing happens
+  StaticBox(world, 0, -1, 0, 10, 2, 10);
+  // Two balls at the very same place, and one with its centre inside the floor.
+  NewtonBody* a = Ball(world, 0, 2, 0);
+  NewtonBody* b = Ball(world, 0, 2, 0);
+  NewtonBody* sunk = Ball(world, 3, -0.2f, 0);
+  // Velocity before mass is ignored by a static body; mass taken away makes a body static again.
+  NewtonCollision* sphere = NewtonCreateSphere(world, 0.5f, 0.5f, 0.5f, nullptr);
+  NewtonBody* late = NewtonCreateBody(world, sphere);
+  NewtonReleaseCollision(world, sphere);
+  const float fast[3] = {50, 0, 0};
+  NewtonBodySetVelocity(late, fast);
+  NewtonBodySetMassMatrix(late, 10, 4, 4, 4);
+  NewtonBodySetMassMatrix(a, 0, 0, 0, 0);
+  NewtonWorldFreezeBody(world, b);
+  NewtonWorldUnfreezeBody(world, b);
+  for (int i = 0; i < 180; ++i) {
+    NewtonUpdate(world, kStep);
+  }
+  for (const NewtonBody* body : {a, b, sunk, late}) {
+    EXPECT_TRUE(Finite(body));
+  }
+  EXPECT_EQ(testutil::PositionY(a), 2.0f);
+  EXPECT_NEAR(testutil::PositionY(sunk), 0.51f, 0.02f);  // pushed up out of the floor
+  float v[3];
+  NewtonBodyGetVelocity(late, v);
+  EXPECT_EQ(v[0], 0.0f);
+  NewtonDestroy(world);
+}
+
+}  // namespace
