@@ -60,6 +60,30 @@ void LoadOrMakeImage(const char* mediaDir, const char* name, int image, std::uin
   if (ImageExists(image) == 0) MakeImage(image, 64, 64, std::vector<std::uint32_t>(64 * 64, colour));
 }
 
+// A text-board cell as a mesh from a memory block: a w x h quad below and right of its corner, showing one
+// glyph's sixteenth of the font in each direction.
+void MakeCellMesh(int mesh, float w, float h) {
+  constexpr int kBlock = 257;
+  constexpr int kHeaderBytes = 12;
+  constexpr int kVertexBytes = 36;
+  const float corners[6][4] = {{0, 0, 0, 0}, {w, 0, 1, 0}, {w, -h, 1, 1}, {0, 0, 0, 0}, {w, -h, 1, 1}, {0, -h, 0, 1}};
+  CreateMemoryBlock(kBlock, kHeaderBytes + 6 * kVertexBytes);
+  WriteMemoryBlockDword(kBlock, 0, 0x152);
+  WriteMemoryBlockDword(kBlock, 4, kVertexBytes);
+  WriteMemoryBlockDword(kBlock, 8, 6);
+  for (int k = 0; k < 6; ++k) {
+    int at = kHeaderBytes + k * kVertexBytes;
+    WriteMemoryBlockFloat(kBlock, at, corners[k][0]);
+    WriteMemoryBlockFloat(kBlock, at + 4, corners[k][1]);
+    WriteMemoryBlockFloat(kBlock, at + 20, -1.0f);
+    WriteMemoryBlockDword(kBlock, at + 24, PackRgb(255, 255, 255));
+    WriteMemoryBlockFloat(kBlock, at + 28, corners[k][2] / 16.0f);
+    WriteMemoryBlockFloat(kBlock, at + 32, corners[k][3] / 16.0f);
+  }
+  CreateMeshFromMemoryBlock(mesh, kBlock);
+  DeleteMemoryBlock(kBlock);
+}
+
 }  // namespace
 
 void BuildFullFieldScene(const char* mediaDir) {
@@ -80,52 +104,72 @@ void BuildFullFieldScene(const char* mediaDir) {
   LoadOrMakeImage(mediaDir, "font.png", kFontImage, 0xFFFFFFFFu);
 
   int next = kFirstObject;
-  // The frame, the glass window over everything, and the backdrop's turning tube pieces.
+  // The frame, the glass window over everything, and the backdrop's three turning tube pieces.
   int frame = next++;
-  if (!LoadModel(mediaDir, "basic_frame.x", frame)) CreateBoxObject(frame, 10.0f, 14.0f, 1.2f);
+  if (!LoadModel(mediaDir, "basic_frame.x", frame)) CreateBoxObject(frame, 16.0f, 15.0f, 2.0f);
   int window = next++;
-  if (!LoadModel(mediaDir, "frame_win.x", window)) CreatePlaneObject(window, 10.0f, 14.0f);
+  if (!LoadModel(mediaDir, "frame_win.x", window)) CreatePlaneObject(window, 13.0f, 15.0f);
   SetObjectAlphaMode(window, 1);
   SetObjectTextureFilter(window, 0);
   DrawObjectOnTop(window);
   SetObjectLighting(window, 0);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 3; ++i) {
     int piece = next++;
-    if (!LoadModel(mediaDir, "tube_piece.x", piece)) CreateBoxObject(piece, 40.0f, 40.0f, 1.0f);
+    if (!LoadModel(mediaDir, "tube_piece.x", piece)) CreateBoxObject(piece, 260.0f, 106.0f, 22.0f);
     SetObjectPosition(piece, 0.0f, 58.0f, 0.0f);
     SetObjectImage(piece, kBackdropImage);
-    SetObjectAngles(piece, static_cast<float>(i) * 45.0f, 0.0f, 0.0f);
+    SetObjectAngles(piece, -90.0f + static_cast<float>(i) * 90.0f, 0.0f, 0.0f);
   }
 
-  // 90 balls stacked in the glass, five colours.
+  // 90 balls of radius 0.51 stacked in the glass, nine to a row, five colours.
   int ballMaster = next++;
-  bool haveBall = LoadModel(mediaDir, "ball.x", ballMaster);
-  if (!haveBall) CreateBoxObject(ballMaster, 6.0f, 6.0f, 6.0f);
+  if (!LoadModel(mediaDir, "ball.x", ballMaster)) CreateBoxObject(ballMaster, 1.6f, 1.6f, 1.6f);
   HideObject(ballMaster);
   for (int i = 0; i < 90; ++i) {
     int ball = next++;
     CopyObject(ball, ballMaster);
-    SetObjectScale(ball, 15.0f, 15.0f, 15.0f);
+    ShowObject(ball);
+    SetObjectScale(ball, 51.0f, 51.0f, 51.0f);
     SetObjectImage(ball, kBallImage + i % 5);
-    SetObjectPosition(ball, -4.0f + static_cast<float>(i % 9) * 0.9f, -6.0f + static_cast<float>(i / 9) * 0.9f, 0.0f);
+    float shift = (i / 9) % 2 == 0 ? 0.0f : 0.3f;
+    SetObjectPosition(ball, -4.1f + shift + static_cast<float>(i % 9) * 1.0f, -4.4f + static_cast<float>(i / 9) * 0.9f,
+                      0.0f);
     SetObjectAngles(ball, static_cast<float>(i * 37 % 360), static_cast<float>(i * 53 % 360), 0.0f);
   }
 
-  // Two text boards: one quad per character cell, all sharing the font.
-  const int boardCells[2][3] = {{4, 12, 0}, {1, 24, 1}};  // rows, columns, which board
-  for (const auto& board : boardCells) {
-    for (int r = 0; r < board[0]; ++r) {
-      for (int c = 0; c < board[1]; ++c) {
+  // The two text boards as the game builds them: one quad per character cell, all sharing the font.
+  struct Board {
+    int columns, rows;
+    float cellWidth, cellHeight, gap;
+    engine::Vec3 position, rotation;
+  };
+  const Board boards[2] = {{10, 10, 0.36f, 0.84f, 0.1f, {-8.2f, 4.2f, -3.9f}, {0.0f, -50.0f, 0.0f}},
+                           {10, 1, 0.8f, 1.6f, 0.1f, {-4.0f, -5.8f, -2.5f}, {65.0f, 0.0f, 0.0f}}};
+  constexpr float kRadians = 0.01745329f;
+  int cellMesh = 1;
+  for (const Board& b : boards) {
+    MakeCellMesh(cellMesh, b.cellWidth, b.cellHeight);
+    float cy = std::cos(b.rotation.y * kRadians), sy = std::sin(b.rotation.y * kRadians);
+    float cx = std::cos(b.rotation.x * kRadians), sx = std::sin(b.rotation.x * kRadians);
+    for (int r = 0; r < b.rows; ++r) {
+      for (int c = 0; c < b.columns; ++c) {
         int cell = next++;
-        CreatePlaneObject(cell, 0.45f, 0.6f);
-        float x = board[2] == 0 ? 6.0f + static_cast<float>(c) * 0.5f : -6.0f + static_cast<float>(c) * 0.5f;
-        float y = board[2] == 0 ? 5.0f - static_cast<float>(r) * 0.7f : 7.5f;
-        SetObjectPosition(cell, x, y, -1.0f);
+        CreateObjectFromMesh(cell, cellMesh, 0);
+        // The cell's corner in the board, turned about x and then y as the engine turns objects.
+        float lx = static_cast<float>(c) * (b.cellWidth + b.gap);
+        float ly = -static_cast<float>(r) * (b.cellHeight + b.gap);
+        float y = ly * cx;
+        float z = ly * sx;
+        float x = lx * cy + z * sy;
+        z = -lx * sy + z * cy;
+        SetObjectPosition(cell, b.position.x + x, b.position.y + y, b.position.z + z);
+        SetObjectAngles(cell, b.rotation.x, b.rotation.y, b.rotation.z);
         SetObjectImage(cell, kFontImage);
         SetObjectLighting(cell, 0);
         ScrollObjectUV(cell, static_cast<float>((c * 7 + r) % 16) / 16.0f, static_cast<float>(3 + r % 4) / 16.0f);
       }
     }
+    DeleteMesh(cellMesh);
   }
 
   // A burst of effects: additive smoke, shrinking ball copies, debris triangles.
@@ -137,8 +181,7 @@ void BuildFullFieldScene(const char* mediaDir) {
     SetObjectLighting(smoke, 0);
     SetObjectPosition(smoke, -3.0f + static_cast<float>(i % 10) * 0.6f, -2.0f + static_cast<float>(i / 10) * 0.7f,
                       -1.5f - static_cast<float>(i % 3) * 0.2f);
-    SetObjectScale(smoke, 150.0f + static_cast<float>(i % 5) * 40.0f, 150.0f + static_cast<float>(i % 5) * 40.0f,
-                   100.0f);
+    SetObjectScale(smoke, 60.0f + static_cast<float>(i % 5) * 20.0f, 60.0f + static_cast<float>(i % 5) * 20.0f, 100.0f);
     RollObjectByAngle(smoke, static_cast<float>(i * 29));
     SetObjectBrightness(smoke, 40.0f + static_cast<float>(i % 6) * 10.0f);
   }
@@ -148,7 +191,7 @@ void BuildFullFieldScene(const char* mediaDir) {
     ShowObject(shrink);
     SetObjectColour(shrink, PackRgb(255, 255, 255));
     SetObjectBlendMode(shrink, 1);
-    SetObjectScale(shrink, 12.0f, 12.0f, 12.0f);
+    SetObjectScale(shrink, 40.0f, 40.0f, 40.0f);
     SetObjectPosition(shrink, -2.0f + static_cast<float>(i) * 0.8f, 1.0f, -0.5f);
   }
   for (int i = 0; i < 30; ++i) {
