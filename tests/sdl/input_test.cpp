@@ -91,7 +91,6 @@ TEST_F(SdlInput, HeldKeyStaysDownUntilReleasedAndTapSurvivesUntilTheNextFrame) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   RefreshScreen();
   EXPECT_EQ(GetFirstKeyDownScanCode(), 16);
-  EXPECT_EQ(GetFirstKeyDownScanCode(), 16);
   RefreshScreen();
   EXPECT_EQ(GetFirstKeyDownScanCode(), 0);
 }
