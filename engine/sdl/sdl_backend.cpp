@@ -129,6 +129,7 @@ class SdlBackend final : public engine::Backend {
 
  private:
   void DrawableSize(int* width, int* height) const;
+  void ShowIfPending();
   void HandleEvents(bool frameBoundary);
   void Press(Latch& latch);
   bool Release(Latch& latch, bool frameBoundary, Uint32 now);  // true when the release takes effect now
@@ -139,6 +140,7 @@ class SdlBackend final : public engine::Backend {
   bool sdlStarted_ = false;
   Renderer renderer_;
   bool rendererReady_ = false;
+  bool showPending_ = false;  // the game has set its display mode: the window appears with the next frame
   Audio audio_;
   Uint64 startTicks_ = 0;
   std::string rendererName_;
@@ -187,7 +189,7 @@ bool SdlBackend::Start(std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kStartWidth, kStartHeight,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     *error = std::string("cannot open an OpenGL window (") + SDL_GetError() + "); " + kRunHint;
     return false;
@@ -213,7 +215,8 @@ bool SdlBackend::Start(std::string* error) {
 bool SdlBackend::OpenDisplay(int width, int height, int /*depth*/) {
   if (window_ == nullptr) return false;
   SDL_SetWindowSize(window_, width, height);
-  SDL_ShowWindow(window_);
+  // Shown with the next frame, so a PlaceWindow that follows puts it in place before anyone sees it.
+  showPending_ = true;
   return true;
 }
 
@@ -240,10 +243,18 @@ void SdlBackend::Present() {
   DrawableSize(&width, &height);
   renderer_.DrawFrame(width, height);
   if (presentHook_) presentHook_();
+  ShowIfPending();
   SDL_GL_SwapWindow(window_);
 }
 
+void SdlBackend::ShowIfPending() {
+  if (!showPending_) return;
+  SDL_ShowWindow(window_);
+  showPending_ = false;
+}
+
 void SdlBackend::PresentEmpty() {
+  ShowIfPending();
   int width = 0;
   int height = 0;
   DrawableSize(&width, &height);
@@ -253,6 +264,7 @@ void SdlBackend::PresentEmpty() {
 
 bool SdlBackend::Capture(Frame* frame) {
   if (!rendererReady_) return false;
+  ShowIfPending();
   int width = 0;
   int height = 0;
   DrawableSize(&width, &height);

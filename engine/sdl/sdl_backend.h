@@ -16,10 +16,10 @@ namespace engine_sdl {
 // anything creates the GL context, or llvmpipe's frame time swings with every frame's allocations.
 void TuneAllocatorForSoftwareGl();
 
-// Opens the window (1024 x 768, titled "Tollivane", not yet resized by the game), its OpenGL 3.3 context and
-// the audio device (a silent one when there is no sound device). Answers nullptr and a one-line reason in
-// *error when there is no display or no OpenGL 3.3. SDL's offscreen video driver counts as no display unless
-// SDL_VIDEODRIVER asks for it by name (pixel tests render that way).
+// Opens the window (1024 x 768, titled "Tollivane", hidden until the game sets its display mode and draws
+// a frame), its OpenGL 3.3 context and the audio device (a silent one when there is no sound device). Answers nullptr
+// and a one-line reason in *error when there is no display or no OpenGL 3.3. SDL's offscreen video driver counts as no
+// display unless SDL_VIDEODRIVER asks for it by name (pixel tests render that way).
 std::unique_ptr<engine::Backend> CreateSdlBackend(std::string* error);
 
 // ---- Read-back for tests, screenshots and benchmarks (act on the installed SDL backend) ----------------
