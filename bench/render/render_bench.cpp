@@ -35,6 +35,12 @@ void BM_FullFieldFrame(benchmark::State& state) {
   engine::ResetCore();
 }
 
+// One input query, which takes in the window system's pending events itself.
+void BM_InputQuery(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(GetMouseButtons());
+}
+
+BENCHMARK(BM_InputQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FullFieldFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
