@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace engine_sdl {
 
@@ -36,7 +37,11 @@ constexpr std::uint8_t kBlendAlpha = 3;
 // lights fall off as 1 / (1 + 9 d^2 / range^2) and stop at their range. The world uses Direct3D's
 // conventions (row vectors, depth 0..1); the matrices arrive row-major, which GLSL reads as their transposes,
 // so M * v here is v * M there, and depth is remapped to GL's -w..w at the end.
-constexpr const char* kObjectVertexShader = R"(#version 330 core
+//
+// The software rasteriser runs vertex shaders on one thread, so each set-up gets its own program: unlit
+// objects skip lighting altogether, and lit ones have their light counts compiled in (loops unrolled, no
+// branches). The #define lines are put in front of this text.
+constexpr const char* kObjectVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -48,11 +53,17 @@ layout(location = 7) in vec4 iWorld3;
 layout(location = 8) in vec4 iTint;
 layout(location = 9) in vec4 iParams;
 uniform mat4 uViewProj;
-uniform int uLit;
+#if LIT
 uniform vec3 uAmbient;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColour[8];
+#if DIRECTIONAL_LIGHTS > 0
+uniform vec3 uToLight[DIRECTIONAL_LIGHTS];         // unit vector toward the light
+uniform vec3 uDirectionalColour[DIRECTIONAL_LIGHTS];
+#endif
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPosition[POINT_LIGHTS];         // xyz, range squared
+uniform vec4 uPointColour[POINT_LIGHTS];           // rgb, 9 / range squared
+#endif
+#endif
 out vec4 vColour;
 out vec2 vUv;
 void main() {
@@ -63,27 +74,25 @@ void main() {
   gl_Position = clip;
   vec4 base = iParams.w > 0.5 ? iTint : aColour;
   vec3 rgb = base.rgb;
-  if (uLit != 0) {
-    vec3 n = mat3(world) * aNormal;
-    float len = length(n);
-    n = len > 0.0 ? n / len : n;
-    vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 toLight;
-      float attenuation = 1.0;
-      if (uLightPos[i].w == 0.0) {
-        toLight = -normalize(uLightPos[i].xyz);
-      } else {
-        vec3 d = uLightPos[i].xyz - worldPos.xyz;
-        float dist = length(d);
-        float range = uLightColour[i].a;
-        toLight = dist > 0.0 ? d / dist : vec3(0.0, 1.0, 0.0);
-        attenuation = dist > range ? 0.0 : 1.0 / (1.0 + 9.0 * dist * dist / (range * range));
-      }
-      light += uLightColour[i].rgb * max(dot(n, toLight), 0.0) * attenuation;
-    }
-    rgb = clamp(rgb * light, 0.0, 1.0);
+#if LIT
+  vec3 n = mat3(world) * aNormal;
+  float len2 = dot(n, n);
+  n = len2 > 0.0 ? n * inversesqrt(len2) : n;
+  vec3 light = uAmbient;
+#if DIRECTIONAL_LIGHTS > 0
+  for (int i = 0; i < DIRECTIONAL_LIGHTS; ++i) light += uDirectionalColour[i] * max(dot(n, uToLight[i]), 0.0);
+#endif
+#if POINT_LIGHTS > 0
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
+    vec3 d = uPointPosition[i].xyz - worldPos.xyz;
+    float d2 = dot(d, d);
+    float lambert = d2 > 0.0 ? max(dot(n, d * inversesqrt(d2)), 0.0) : 0.0;
+    float attenuation = d2 > uPointPosition[i].w ? 0.0 : 1.0 / (1.0 + uPointColour[i].w * d2);
+    light += uPointColour[i].rgb * (lambert * attenuation);
   }
+#endif
+  rgb = clamp(rgb * light, 0.0, 1.0);
+#endif
   vColour = vec4(rgb * iParams.z, base.a);
   vUv = aUv + iParams.xy;
 }
@@ -230,18 +239,10 @@ void SetBlend(std::uint8_t blend) {
 // ---- Set-up -------------------------------------------------------------------------------------------------
 
 bool Renderer::Init(std::string* error) {
-  objectProgram_ = LinkProgram(kObjectVertexShader, kObjectFragmentShader, error);
-  if (objectProgram_ == 0) return false;
+  unlitProgram_ = BuildObjectProgram(false, 0, 0, error);
+  if (unlitProgram_.id == 0) return false;
   spriteProgram_ = LinkProgram(kSpriteVertexShader, kSpriteFragmentShader, error);
   if (spriteProgram_ == 0) return false;
-
-  objectUniforms_.viewProj = glGetUniformLocation(objectProgram_, "uViewProj");
-  objectUniforms_.lit = glGetUniformLocation(objectProgram_, "uLit");
-  objectUniforms_.ambient = glGetUniformLocation(objectProgram_, "uAmbient");
-  objectUniforms_.lightCount = glGetUniformLocation(objectProgram_, "uLightCount");
-  objectUniforms_.lightPos = glGetUniformLocation(objectProgram_, "uLightPos");
-  objectUniforms_.lightColour = glGetUniformLocation(objectProgram_, "uLightColour");
-  objectUniforms_.texture = glGetUniformLocation(objectProgram_, "uTexture");
   spriteUniforms_.screen = glGetUniformLocation(spriteProgram_, "uScreen");
   spriteUniforms_.texture = glGetUniformLocation(spriteProgram_, "uTexture");
 
@@ -307,9 +308,12 @@ void Renderer::Shutdown() {
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteBuffers(1, &spriteBuffer_);
   glDeleteVertexArrays(1, &spriteVao_);
-  glDeleteProgram(objectProgram_);
+  glDeleteProgram(unlitProgram_.id);
+  unlitProgram_ = ObjectProgram{};
+  for (auto& [key, program] : litPrograms_) glDeleteProgram(program.id);
+  litPrograms_.clear();
   glDeleteProgram(spriteProgram_);
-  objectProgram_ = spriteProgram_ = 0;
+  spriteProgram_ = 0;
 }
 
 // ---- Resources ----------------------------------------------------------------------------------------------
@@ -490,9 +494,9 @@ bool SameBatch(const auto* a, const auto* b) {
 }
 
 bool BatchLess(const auto* a, const auto* b) {
+  if (a->lit != b->lit) return a->lit < b->lit;  // one program switch
   if (a->mesh != b->mesh) return a->mesh < b->mesh;
   if (a->texture != b->texture) return a->texture < b->texture;
-  if (a->lit != b->lit) return a->lit < b->lit;
   if (a->pointFilter != b->pointFilter) return a->pointFilter < b->pointFilter;
   return a->order < b->order;
 }
@@ -530,7 +534,7 @@ void Renderer::DrawBatches(const std::vector<const DrawItem*>& items, bool depth
       lastBlend = item.blend;
     }
     if (static_cast<int>(item.lit) != lastLit) {
-      glUniform1i(objectUniforms_.lit, item.lit ? 1 : 0);
+      glUseProgram(item.lit ? litProgram_->id : unlitProgram_.id);
       lastLit = item.lit ? 1 : 0;
     }
     glBindTexture(GL_TEXTURE_2D, item.texture);
@@ -551,36 +555,87 @@ void Renderer::DrawBatches(const std::vector<const DrawItem*>& items, bool depth
   glBindVertexArray(0);
 }
 
-void Renderer::SetLightUniforms() {
-  float positions[kMaxShaderLights * 4] = {};
-  float colours[kMaxShaderLights * 4] = {};
-  int count = 0;
-  for (int n = 0; n <= engine::kMaxLights && count < kMaxShaderLights; ++n) {
+Renderer::ObjectProgram Renderer::BuildObjectProgram(bool lit, int directional, int point, std::string* error) {
+  std::string vertex = "#version 330 core\n#define LIT " + std::to_string(lit ? 1 : 0) +
+                       "\n#define DIRECTIONAL_LIGHTS " + std::to_string(directional) + "\n#define POINT_LIGHTS " +
+                       std::to_string(point) + "\n" + kObjectVertexShader;
+  ObjectProgram program;
+  program.id = LinkProgram(vertex.c_str(), kObjectFragmentShader, error);
+  if (program.id == 0) return program;
+  program.viewProj = glGetUniformLocation(program.id, "uViewProj");
+  program.texture = glGetUniformLocation(program.id, "uTexture");
+  program.ambient = glGetUniformLocation(program.id, "uAmbient");
+  program.toLight = glGetUniformLocation(program.id, "uToLight");
+  program.directionalColour = glGetUniformLocation(program.id, "uDirectionalColour");
+  program.pointPosition = glGetUniformLocation(program.id, "uPointPosition");
+  program.pointColour = glGetUniformLocation(program.id, "uPointColour");
+  return program;
+}
+
+void Renderer::PrepareObjectPrograms(const engine::Matrix4& viewProj) {
+  float toLight[kMaxShaderLights * 3] = {};
+  float directionalColour[kMaxShaderLights * 3] = {};
+  float pointPosition[kMaxShaderLights * 4] = {};
+  float pointColour[kMaxShaderLights * 4] = {};
+  int directional = 0;
+  int point = 0;
+  for (int n = 0; n <= engine::kMaxLights; ++n) {
     const engine::LightState* light = engine::Light(n);
     if (light == nullptr || !light->enabled) continue;
-    float* p = positions + count * 4;
-    float* c = colours + count * 4;
+    float colour[4];
+    ColourToFloats(light->colour, colour);
     if (light->directional) {
-      p[0] = light->direction.x;
-      p[1] = light->direction.y;
-      p[2] = light->direction.z;
-      p[3] = 0.0f;
-      if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) continue;  // no direction: lights nothing
+      const engine::Vec3& d = light->direction;
+      float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+      if (length <= 0.0f || directional == kMaxShaderLights) continue;  // no direction: lights nothing
+      float* t = toLight + directional * 3;
+      t[0] = -d.x / length;
+      t[1] = -d.y / length;
+      t[2] = -d.z / length;
+      std::memcpy(directionalColour + directional * 3, colour, 3 * sizeof(float));
+      ++directional;
     } else {
+      if (point == kMaxShaderLights) continue;
+      float range = std::max(light->range, 1e-3f);
+      float* p = pointPosition + point * 4;
       p[0] = light->position.x;
       p[1] = light->position.y;
       p[2] = light->position.z;
-      p[3] = 1.0f;
+      p[3] = range * range;
+      float* c = pointColour + point * 4;
+      std::memcpy(c, colour, 3 * sizeof(float));
+      c[3] = 9.0f / (range * range);
+      ++point;
     }
-    ColourToFloats(light->colour, c);
-    c[3] = std::max(light->range, 1e-6f);
-    ++count;
   }
+
+  // A program per light set-up, built the first time that set-up is seen.
+  int key = directional * (kMaxShaderLights + 1) + point;
+  auto it = litPrograms_.find(key);
+  if (it == litPrograms_.end()) {
+    std::string error;
+    ObjectProgram built = BuildObjectProgram(true, directional, point, &error);
+    if (built.id == 0) built = BuildObjectProgram(true, 0, 0, &error);  // cannot happen with a working driver
+    it = litPrograms_.emplace(key, built).first;
+  }
+  litProgram_ = &it->second;
+
   float ambient = static_cast<float>(engine::AmbientLightPercent()) / 100.0f;
-  glUniform3f(objectUniforms_.ambient, ambient, ambient, ambient);
-  glUniform1i(objectUniforms_.lightCount, count);
-  glUniform4fv(objectUniforms_.lightPos, kMaxShaderLights, positions);
-  glUniform4fv(objectUniforms_.lightColour, kMaxShaderLights, colours);
+  glUseProgram(litProgram_->id);
+  glUniformMatrix4fv(litProgram_->viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+  glUniform1i(litProgram_->texture, 0);
+  glUniform3f(litProgram_->ambient, ambient, ambient, ambient);
+  if (directional > 0) {
+    glUniform3fv(litProgram_->toLight, directional, toLight);
+    glUniform3fv(litProgram_->directionalColour, directional, directionalColour);
+  }
+  if (point > 0) {
+    glUniform4fv(litProgram_->pointPosition, point, pointPosition);
+    glUniform4fv(litProgram_->pointColour, point, pointColour);
+  }
+  glUseProgram(unlitProgram_.id);
+  glUniformMatrix4fv(unlitProgram_.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+  glUniform1i(unlitProgram_.texture, 0);
 }
 
 void Renderer::DrawFrame(int width, int height) {
@@ -590,12 +645,9 @@ void Renderer::DrawFrame(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   CollectItems();
-  glUseProgram(objectProgram_);
   engine::Matrix4 viewProj = engine::Multiply(engine::CameraViewMatrix(), engine::CameraProjectionMatrix());
-  glUniformMatrix4fv(objectUniforms_.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-  glUniform1i(objectUniforms_.texture, 0);
   glActiveTexture(GL_TEXTURE0);
-  SetLightUniforms();
+  PrepareObjectPrograms(viewProj);
   glEnable(GL_CULL_FACE);
 
   // Opaque objects grouped by what they share, so each group is one draw call.

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,9 +69,18 @@ class Renderer {
   void CollectItems();
   void DrawBatches(const std::vector<const DrawItem*>& items, bool depthTest, bool depthWrite);
   void DrawSprites(int width, int height);
-  void SetLightUniforms();
+  struct ObjectProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, texture = -1, ambient = -1, toLight = -1, directionalColour = -1, pointPosition = -1,
+          pointColour = -1;
+  };
+  static ObjectProgram BuildObjectProgram(bool lit, int directional, int point, std::string* error);
+  // Picks the lit program for the lights enabled now and gives both object programs this frame's uniforms.
+  void PrepareObjectPrograms(const engine::Matrix4& viewProj);
 
-  GLuint objectProgram_ = 0;
+  ObjectProgram unlitProgram_;
+  std::map<int, ObjectProgram> litPrograms_;  // by light set-up: directional count * 9 + point count
+  const ObjectProgram* litProgram_ = nullptr;
   GLuint spriteProgram_ = 0;
   GLuint instanceBuffer_ = 0;
   GLsizeiptr instanceCapacity_ = 0;
@@ -82,9 +92,6 @@ class Renderer {
   GLuint samplerSprite_ = 0;
   GLuint whiteTexture_ = 0;
 
-  struct {
-    GLint viewProj, lit, ambient, lightCount, lightPos, lightColour, texture;
-  } objectUniforms_{};
   struct {
     GLint screen, texture;
   } spriteUniforms_{};
