@@ -3,8 +3,9 @@
 // Per contact, with relative normal velocity vn = (v1 + w1 x r1 - v0 - w0 x r0) . n:
 // - velocity pass: vn >= -s / dt, where s is the separation at the start of the step; a gap may close
 //   within the step but no more (speculative contact), an overlap may not grow;
-// - restitution: a contact closing faster than a threshold that is reached within the step leaves with
-//   vn >= -e vn(before), solved together with the others so a bounce never drives a body into a neighbour;
+// - restitution: a touching contact closing faster than a threshold leaves with vn >= -e vn(before), solved
+//   together with the others so a bounce never drives a body into a neighbour; a gap met within the step is
+//   only closed, and the bounce follows in the next step;
 // - push-out pass: overlap is removed by separate pseudo velocities that move the bodies but are not kept,
 //   so pushing apart never adds kinetic energy; the push-out speed is 100 x softness x overlap, at most
 //   4 units per second, and never more than removes the overlap in one step.
@@ -22,6 +23,7 @@ constexpr float kRestitutionThreshold = 1.0f;  // closing speed (units/s) below 
 constexpr float kStaticFrictionSpeed = 0.1f;   // sliding speed (units/s) below which static friction holds
 constexpr float kPushRate = 100.0f;            // push-out speed per unit of overlap at softness 1
 constexpr float kMaxPushSpeed = 4.0f;          // units per second
+constexpr float kMaxPassingPushSpeed = 1.0f;   // units per second, out of a box a sphere is passing through
 constexpr float kLinearDamping = 0.2f;         // per second
 constexpr float kAngularDamping = 0.2f;        // per second
 // Rolling resistance: the torque impulse that resists relative turning at a contact is at most this times
@@ -275,12 +277,17 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
     const Vec3 sliding = relative - c.normal * approach;
     sc.friction = Length(sliding) < kStaticFrictionSpeed ? c.staticFriction : c.kineticFriction;
     sc.target = c.separation > 0.0f ? -c.separation * inverseDt : 0.0f;
-    if (c.elasticity > 0.0f && approach < -kRestitutionThreshold && -approach * dt >= c.separation) {
+    // Only a touching contact bounces: a gap met within the step is closed and no more, so the bounce starts
+    // where the shapes meet, in the next step, never from where they still are apart.
+    if (c.elasticity > 0.0f && approach < -kRestitutionThreshold && c.separation <= kContactMargin) {
       sc.target = std::max(sc.target, -c.elasticity * approach);
     }
     const float overlap = -c.separation - kLinearSlop;
+    // A sphere passing through a box is eased out of it: pushed hard, it would be driven into whatever lies
+    // beyond.
+    const float pushLimit = c.passing ? kMaxPassingPushSpeed : kMaxPushSpeed;
     sc.pushTarget =
-        overlap > 0.0f ? std::min({kPushRate * c.softness * overlap, overlap * inverseDt, kMaxPushSpeed}) : 0.0f;
+        overlap > 0.0f ? std::min({kPushRate * c.softness * overlap, overlap * inverseDt, pushLimit}) : 0.0f;
     const float linear = s0.invMass + s1.invMass;
     sc.pushMass = linear > 0.0f ? 1.0f / linear : 0.0f;
     sc.pushImpulse = 0.0f;

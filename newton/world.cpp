@@ -368,6 +368,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
     ranges.push_back({body0, body1, first, world.contacts.size()});
   }
   RunMaterialCallbacks(world, ranges);
+  UpdatePassages(world);
 
   // Bodies woken by the callbacks still get their force for this step.
   RunForceCallbacks(world);

@@ -107,6 +107,7 @@ struct NewtonContact {
   float staticFriction = 0.9f;
   float kineticFriction = 0.5f;
   bool enabled = true;
+  bool passing = false;  // a sphere let into a box, leaving through its far side
 };
 
 struct NewtonMaterial {
@@ -142,6 +143,18 @@ struct NewtonWorld {
     float normal, tangent0, tangent1;
   };
   std::vector<CachedImpulse> warmStart;  // last step's impulses, sorted by key
+
+  // A sphere let into a box by a dropped contact, remembered for as long as it overlaps the box: should the
+  // contact be kept again before the sphere is out, it leaves through the far side, the way it was going,
+  // instead of being pushed back out of the side it came in by.
+  struct Passage {
+    std::uint32_t serial0, serial1;
+    int leaf0, leaf1;
+    std::uint32_t stamp0, stamp1;  // the bodies' move stamps: a body set elsewhere is no longer passing
+    int axis;                      // the box's axis through the side the sphere came in by
+    float side;                    // +1 or -1: which end of that axis
+  };
+  std::vector<Passage> passages;  // sorted by key
 };
 
 namespace newton {
@@ -167,6 +180,12 @@ void WakeTouching(NewtonWorld& world, const NewtonBody& body);
 // Broad phase: places every body's leaves, then gives the index pairs (i < j into world.bodies) whose swept
 // boxes overlap, sorted; pairs of two static bodies are left out.
 std::vector<std::pair<int, int>> FindPairs(NewtonWorld& world, float dt);
+
+// Passages (narrowphase.cpp): the one of a pair of leaves, if any, and the update from a step's contacts once the
+// material callbacks have kept or dropped them.
+const NewtonWorld::Passage* FindPassage(const NewtonWorld& world, const NewtonBody& body0, const NewtonBody& body1,
+                                        int leaf0, int leaf1);
+void UpdatePassages(NewtonWorld& world);
 
 // Narrow phase: appends the contacts of one pair of bodies, in sub-shape order.
 void CollidePair(NewtonBody& body0, NewtonBody& body1, float dt, std::vector<NewtonContact>& out);
