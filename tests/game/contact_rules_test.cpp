@@ -5,6 +5,7 @@
 #include "rules_scene.h"
 
 #include "engine/headless/headless.h"
+#include "game/colour_table.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/explosion.h"
 #include "game/effects/simple_ball.h"
@@ -130,19 +131,90 @@ TEST_F(ContactRulesTest, LauncherFiresTheStopTwoBallThroughTheFrontPane) {
     EXPECT_EQ(trail->image, c.trailImage);
     EXPECT_EQ(trail->particles.size(), game->shotBall == ball ? 1u : 0u);
 
-    // The glass lets the flying ball through, and the back pane ends its flight.
-    float deepest = ball->GetPosition().z;
-    for (int later = 0; later < 20; ++later) {
+    // The glass lets the flying ball through; the back pane ends its flight and the ball bounces back, and
+    // the front pane, which keeps it now, holds it in the field.
+    bool reachedBack = false;
+    for (int later = 0; later < 60; ++later) {
       Step();
-      deepest = std::max(deepest, ball->GetPosition().z);
+      const float z = ball->GetPosition().z;
+      reachedBack = reachedBack || z > 0.0f;
+      if (reachedBack) {
+        EXPECT_GT(z, -0.55f) << "out through the front pane after the bounce, step " << later;
+        EXPECT_LT(z, 0.55f) << "through the back pane, step " << later;
+      }
     }
-    EXPECT_GT(deepest, -0.9f) << "through the front pane's outer face";
+    EXPECT_TRUE(reachedBack);
     EXPECT_FALSE(ball->IsInFlight());
+    EXPECT_LT(std::abs(ball->GetPosition().z), 0.55f - 0.51f + 0.01f) << "between the panes";
     EXPECT_EQ(game->shotBall, nullptr);
     delete ball;
     ballCount -= 1;
     GetEffectManager().UpdateAll(2.0f);  // lets the trail fade out
   }
+}
+
+// Fires shots aimed over a grid covering the crosshair's range into a pile of 50 balls dropped from the spawn
+// points, one at a time: each shot is followed for over two seconds in passes of one and two steps, as the game
+// runs them at 60 frames per second, then taken away and the pile topped up again. A shot is never knocked, so
+// the back glass keeps it; the front glass keeps it once its flight has ended.
+TEST_F(ContactRulesTest, VolleyOfShotsIntoAPileStaysInTheField) {
+  constexpr int kPile = 50;
+  constexpr int kColumns = 10;
+  constexpr int kRows = 5;
+  const auto pass = [this](int steps) {
+    BeginPass();
+    Steps(steps);
+  };
+  const auto settle = [&pass](int passes) {
+    for (int i = 0; i < passes; ++i) pass(1 + i % 2);
+  };
+  const auto topUp = [&settle] {
+    while (ballCount < kPile) {
+      SpawnFallingBall();
+      settle(6);
+    }
+    settle(120);
+  };
+  int shots = 0;
+  int lostToTheFront = 0;  // left the world or came to rest in front of the field
+  int lostToTheBack = 0;   // the same behind it
+  topUp();
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const float x = -3.49f + 6.98f * static_cast<float>(column) / static_cast<float>(kColumns - 1);
+      const float y = -4.49f + 8.98f * static_cast<float>(row) / static_cast<float>(kRows - 1);
+      // The launch as the launcher fires it: from in front of the glass toward the aim, with the lift.
+      const Vec4 from(0.0f, -1.0f, -12.0f, 1.0f);
+      Ball* shot = AddBall((row + column) % 5, from);
+      const int shotNumber = shot->objectNumber;
+      shot->SetVelocity(Vec4(x, y, -0.8f, 1.0f).Sub(from).Scale(5.5f).Add(Vec4(0.0f, 1.3f, 0.0f, 1.0f)));
+      shot->SetInFlight(true);
+      game->shotBall = shot;
+      ++shots;
+
+      float lastZ = from.z;
+      bool alive = true;
+      for (int i = 0; i < 120 && alive; ++i) {
+        pass(1 + i % 2);
+        const std::vector<Ball*> balls = Balls();
+        alive =
+            std::any_of(balls.begin(), balls.end(), [shotNumber](Ball* b) { return b->objectNumber == shotNumber; });
+        if (alive) lastZ = shot->GetPosition().z;
+      }
+      if (lastZ < -0.55f) {
+        ++lostToTheFront;
+      } else if (lastZ > 0.55f) {
+        ++lostToTheBack;
+      }
+      if (alive) {
+        delete shot;
+        ballCount -= 1;
+      }
+      topUp();
+    }
+  }
+  EXPECT_EQ(lostToTheFront, 0) << "of " << shots << " shots";
+  EXPECT_EQ(lostToTheBack, 0) << "of " << shots << " shots";
 }
 
 TEST_F(ContactRulesTest, StopsHoldTubeBallsUnlessTheyMayPass) {
