@@ -351,6 +351,7 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
     body.velocity = state.v;
     body.omega = state.w;
     body.frame.pos += (state.v + state.push) * dt;
+    body.pushSpeed = Length(state.push);
     if (Dot(state.w, state.w) > 0.0f) {
       body.rotation = IntegrateQuat(body.rotation, state.w, dt);
       RowsFromQuat(body.rotation, body.frame.row);

@@ -41,8 +41,10 @@ void UpdateSleep(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float dt)
   std::vector<float> islandRest(count, kTimeToSleep * 4.0f);
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody& body = *bodies[i];
+    // A body the push-out still moves along is not at rest either: it would freeze inside what it overlaps.
     const bool slow = Dot(body.velocity, body.velocity) < kSleepLinearSpeed * kSleepLinearSpeed &&
-                      Dot(body.omega, body.omega) < kSleepAngularSpeed * kSleepAngularSpeed;
+                      Dot(body.omega, body.omega) < kSleepAngularSpeed * kSleepAngularSpeed &&
+                      body.pushSpeed < kSleepLinearSpeed;
     body.restTime = slow ? body.restTime + dt : 0.0f;
     float& rest = islandRest[static_cast<std::size_t>(Root(parent, static_cast<int>(i)))];
     rest = std::min(rest, body.restTime);

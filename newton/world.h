@@ -80,6 +80,7 @@ struct NewtonBody {
   bool asleep = false;          // frozen: not simulated until something wakes its island
   int island = 0;               // id shared by the bodies that fell asleep together
   float restTime = 0.0f;        // seconds this body has been nearly still
+  float pushSpeed = 0.0f;       // speed at which the last step's push-out moved it: still moving, if fast
   bool leftWorld = false;       // already reported to the leave-world callback
   bool forceApplied = false;    // force callback already ran in this step
   bool matrixSet = false;       // matrix set by the user during this step
