@@ -141,15 +141,19 @@ TEST_F(NewtonContacts, NormalSpeedIsPositiveWhenClosing) {
   EXPECT_NEAR(recorder.lastNormalSpeed, 3.0f, 0.01f);
 }
 
-TEST_F(NewtonContacts, FastBallMeetsAThinPaneAndPassesOnlyWhenDropped) {
+TEST_F(NewtonContacts, FastBallBouncesWhereItMeetsAThinPaneAndPassesOnlyWhenDropped) {
+  // Starting points a fraction of a step apart, so the pane is met at different points of a step. A kept pane
+  // turns the ball where it touches its face (centre at 0.55 - 0.51), never before, and sends it back.
   const struct {
     float speed;
+    float start;
     bool dropped;
-  } cases[] = {{20, false}, {62, false}, {150, false}, {62, true}};
+  } cases[] = {{20, -4.0f, false},  {62, -8.0f, false},  {62, -8.23f, false}, {62, -8.46f, false},
+               {150, -8.0f, false}, {150, -8.9f, false}, {62, -8.0f, true}};
   for (const auto& c : cases) {
     recorder.dropId = c.dropped ? 1u : 999u;
     NewtonBody* pane = Box(0, 0, 0.775f, 8, 10, 0.45f, 1, 1);
-    NewtonBody* ball = Ball(world, 0, 0, -8, 0.51f, false);
+    NewtonBody* ball = Ball(world, 0, 0, c.start, 0.51f, false);
     NewtonBodySetUserData(ball, Tag(2));
     const float v[3] = {0, 0, c.speed};
     NewtonBodySetVelocity(ball, v);
@@ -158,10 +162,62 @@ TEST_F(NewtonContacts, FastBallMeetsAThinPaneAndPassesOnlyWhenDropped) {
       Step();
       furthest = std::max(furthest, testutil::PositionZ(ball));
     }
+    float after[3];
+    NewtonBodyGetVelocity(ball, after);
     if (c.dropped) {
       EXPECT_GT(furthest, 2.0f) << c.speed;
     } else {
-      EXPECT_LT(furthest, 0.55f - 0.51f + 0.01f) << c.speed;
+      EXPECT_NEAR(furthest, 0.55f - 0.51f, 0.01f) << c.speed << " from " << c.start;
+      EXPECT_LT(after[2], -1.0f) << c.speed << " from " << c.start;
+    }
+    NewtonDestroyBody(world, ball);
+    NewtonDestroyBody(world, pane);
+  }
+}
+
+TEST_F(NewtonContacts, BallHeldAgainWhilePassingAPaneLeavesItByTheFarSide) {
+  // A pane from z -1 to -0.55 lets the ball in from the front; its contacts are kept again once the centre is
+  // at holdAt, when the ball moves at speed along z (turned back when negative). It must come out behind the
+  // pane (centre beyond -0.55 + 0.51), never be pushed back out of the front.
+  const struct {
+    float holdAt;
+    float speed;
+  } cases[] = {
+      {-1.6f, 30.0f},   // held before it overlaps: a plain contact, the ball stays in front
+      {-1.05f, 30.0f},  // overlapping, centre still in front of the pane
+      {-0.9f, 30.0f},   // centre in the front half
+      {-0.65f, 30.0f},  // centre in the back half
+      {-0.9f, 0.0f},    // stopped inside
+      {-0.8f, -10.0f},  // turned back inside
+  };
+  for (const auto& c : cases) {
+    recorder.dropId = 1;
+    NewtonBody* pane = Box(0, 0, -0.775f, 8, 10, 0.45f, 1, 1);
+    NewtonBody* ball = Ball(world, 0, 0, -3.0f, 0.51f, false);
+    NewtonBodySetUserData(ball, Tag(2));
+    const float in[3] = {0, 0, 3};
+    NewtonBodySetVelocity(ball, in);
+    bool held = false;
+    float nearest = 100.0f;
+    for (int i = 0; i < 240; ++i) {
+      Step();
+      const float z = testutil::PositionZ(ball);
+      if (!held && z >= c.holdAt) {
+        held = true;
+        recorder.dropId = 999;
+        const float now[3] = {0, 0, c.speed};
+        NewtonBodySetVelocity(ball, now);
+      }
+      if (held) {
+        nearest = std::min(nearest, z);
+      }
+    }
+    const float z = testutil::PositionZ(ball);
+    if (c.holdAt < -1.0f - 0.51f) {
+      EXPECT_LT(z, -1.0f - 0.51f + 0.01f) << "held at " << c.holdAt;
+    } else {
+      EXPECT_GT(z, -0.55f + 0.51f - 0.01f) << "held at " << c.holdAt << " speed " << c.speed;
+      EXPECT_GT(nearest, c.holdAt - 0.1f) << "pushed back toward the front, held at " << c.holdAt;
     }
     NewtonDestroyBody(world, ball);
     NewtonDestroyBody(world, pane);
