@@ -154,9 +154,10 @@ TEST_F(ContactRulesTest, LauncherFiresTheStopTwoBallThroughTheFrontPane) {
 }
 
 // Fires shots aimed over a grid covering the crosshair's range into a pile of 50 balls dropped from the spawn
-// points, one at a time: each shot is followed for over two seconds in passes of one and two steps, as the game
+// points, one at a time: each shot is followed for two seconds in passes of one and two steps, as the game
 // runs them at 60 frames per second, then taken away and the pile topped up again. A shot is never knocked, so
-// the back glass keeps it; the front glass keeps it once its flight has ended.
+// the back glass keeps it; the front glass keeps it once its flight has ended. A shot the pile throws up over
+// the top of the glass may leave the field there.
 TEST_F(ContactRulesTest, VolleyOfShotsIntoAPileStaysInTheField) {
   constexpr int kPile = 50;
   constexpr int kColumns = 10;
@@ -173,10 +174,10 @@ TEST_F(ContactRulesTest, VolleyOfShotsIntoAPileStaysInTheField) {
       SpawnFallingBall();
       settle(6);
     }
-    settle(120);
+    settle(60);
   };
   int shots = 0;
-  int lostToTheFront = 0;  // left the world or came to rest in front of the field
+  int lostToTheFront = 0;  // left the world or came to rest in front of the field, through the glass
   int lostToTheBack = 0;   // the same behind it
   topUp();
   for (int row = 0; row < kRows; ++row) {
@@ -193,17 +194,21 @@ TEST_F(ContactRulesTest, VolleyOfShotsIntoAPileStaysInTheField) {
       ++shots;
 
       float lastZ = from.z;
+      bool overTheTop = false;  // wholly above the panes, which end at y 5: the field is open there
       bool alive = true;
       for (int i = 0; i < 120 && alive; ++i) {
         pass(1 + i % 2);
         const std::vector<Ball*> balls = Balls();
         alive =
             std::any_of(balls.begin(), balls.end(), [shotNumber](Ball* b) { return b->objectNumber == shotNumber; });
-        if (alive) lastZ = shot->GetPosition().z;
+        if (alive) {
+          lastZ = shot->GetPosition().z;
+          overTheTop = overTheTop || shot->GetPosition().y > 5.0f + 0.51f;
+        }
       }
-      if (lastZ < -0.55f) {
+      if (lastZ < -0.55f && !overTheTop) {
         ++lostToTheFront;
-      } else if (lastZ > 0.55f) {
+      } else if (lastZ > 0.55f && !overTheTop) {
         ++lostToTheBack;
       }
       if (alive) {
