@@ -9,8 +9,8 @@ namespace mediagen {
 
 namespace {
 
-constexpr int kBallSlices = 32;  // around the vertical axis
-constexpr int kBallStacks = 16;  // from pole to pole
+constexpr int kBallSlices = 24;  // around the vertical axis
+constexpr int kBallStacks = 12;  // from pole to pole
 
 struct Point2 {
   double x, y;
