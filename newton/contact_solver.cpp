@@ -218,7 +218,11 @@ bool LessKey(const NewtonWorld::CachedImpulse& a, const NewtonWorld::CachedImpul
 void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float dt) {
   const float inverseDt = 1.0f / dt;
   const std::size_t count = bodies.size();
-  std::vector<BodyState> states(count + 1);  // the last one stands for every static and frozen body
+  // Scratch kept from step to step so a step allocates nothing once the scene has settled in size.
+  static thread_local std::vector<BodyState> states;
+  static thread_local std::vector<SolverContact> contacts;
+  static thread_local std::vector<SolverContact*> pushed;
+  states.assign(count + 1, BodyState{});  // the last one stands for every static and frozen body
   const int fixed = static_cast<int>(count);
 
   // Forces of this step, then damping.
@@ -233,7 +237,7 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
     state.w = (body.omega + state.invInertia * body.torque * dt) * angularKeep;
   }
 
-  std::vector<SolverContact> contacts;
+  contacts.clear();
   contacts.reserve(world.contacts.size());
   for (NewtonContact& c : world.contacts) {
     if (!c.enabled || c.body0->dead || c.body1->dead || c.body0->moveStamp != c.stamp0 ||
@@ -293,11 +297,19 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
     sc.pushImpulse = 0.0f;
   }
 
-  // Warm start from the impulses the same contact took in the previous step.
+  // Warm start from the impulses the same contact took in the previous step. Contacts mostly come in key
+  // order, so each search starts where the previous one ended while the keys keep rising.
+  auto from = world.warmStart.begin();
+  NewtonWorld::CachedImpulse previous = {0, 0, 0, 0, 0, 0, 0};
   for (SolverContact& sc : contacts) {
     const NewtonContact& c = *sc.contact;
     const NewtonWorld::CachedImpulse key = {c.body0->serial, c.body1->serial, c.leaf0, c.leaf1, 0, 0, 0};
-    auto found = std::lower_bound(world.warmStart.begin(), world.warmStart.end(), key, LessKey);
+    if (LessKey(key, previous)) {
+      from = world.warmStart.begin();
+    }
+    previous = key;
+    auto found = std::lower_bound(from, world.warmStart.end(), key, LessKey);
+    from = found;
     if (found == world.warmStart.end() || LessKey(key, *found)) {
       continue;
     }
@@ -329,11 +341,15 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
   }
 
   // Push-out with pseudo velocities along the normal (linear only: sphere contacts pass through the centre).
-  for (int iteration = 0; iteration < kPushIterations; ++iteration) {
-    for (SolverContact& sc : contacts) {
-      if (sc.pushTarget <= 0.0f) {
-        continue;
-      }
+  pushed.clear();
+  for (SolverContact& sc : contacts) {
+    if (sc.pushTarget > 0.0f) {
+      pushed.push_back(&sc);
+    }
+  }
+  for (int iteration = 0; iteration < kPushIterations && !pushed.empty(); ++iteration) {
+    for (SolverContact* overlapping : pushed) {
+      SolverContact& sc = *overlapping;
       BodyState& s0 = states[static_cast<std::size_t>(sc.body0)];
       BodyState& s1 = states[static_cast<std::size_t>(sc.body1)];
       const Vec3 n = sc.normal.direction;
@@ -369,7 +385,9 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
     world.warmStart.push_back({c.body0->serial, c.body1->serial, c.leaf0, c.leaf1, sc.normal.impulse,
                                sc.tangent0.impulse, sc.tangent1.impulse});
   }
-  std::sort(world.warmStart.begin(), world.warmStart.end(), LessKey);
+  if (!std::is_sorted(world.warmStart.begin(), world.warmStart.end(), LessKey)) {
+    std::sort(world.warmStart.begin(), world.warmStart.end(), LessKey);
+  }
 }
 
 }  // namespace newton
