@@ -342,6 +342,10 @@ Renderer::GpuMesh* Renderer::MeshFor(int object, const engine::ObjectState& stat
     bool indicesValid =
         std::all_of(m.indices.begin(), m.indices.end(), [&](std::uint32_t i) { return i < m.vertices.size(); });
     mesh.indexCount = indicesValid ? static_cast<GLsizei>(m.indices.size() / 3 * 3) : 0;
+    for (const engine::Vertex& v : m.vertices) {
+      mesh.radius = std::max(mesh.radius, std::sqrt(v.position.x * v.position.x + v.position.y * v.position.y +
+                                                    v.position.z * v.position.z));
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
     // 16-bit indices where they reach every vertex: half the index traffic for the rasteriser.
     if (m.vertices.size() <= 65536) {
@@ -450,6 +454,12 @@ void Renderer::CollectItems() {
     float dy = world.m[3][1] - camera.position.y;
     float dz = world.m[3][2] - camera.position.z;
     item.distance = dx * dx + dy * dy + dz * dz;
+    float scale = 0.0f;
+    for (int row = 0; row < 3; ++row) {
+      const float* r = world.m[row];
+      scale = std::max(scale, r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    }
+    item.extent = mesh->radius * std::sqrt(scale);
     ColourToFloats(o->colour, item.instance.colour);
     item.instance.params[0] = WrapScroll(o->uvScrollU);
     item.instance.params[1] = WrapScroll(o->uvScrollV);
@@ -502,6 +512,27 @@ bool BatchLess(const auto* a, const auto* b) {
 }
 
 }  // namespace
+
+// Small things (balls, marks) mostly stand in front of big ones (the frame, the backdrop drum that fills
+// the view): drawing the batches smallest first lets the depth test skip the shading of what they hide.
+void Renderer::OrderBatchesSmallFirst(std::vector<const DrawItem*>& items) {
+  batchOrder_.clear();
+  for (std::size_t first = 0; first < items.size();) {
+    std::size_t end = first + 1;
+    float extent = items[first]->extent;
+    while (end < items.size() && SameBatch(items[first], items[end])) extent = std::max(extent, items[end++]->extent);
+    batchOrder_.push_back({extent, first, end});
+    first = end;
+  }
+  std::stable_sort(batchOrder_.begin(), batchOrder_.end(),
+                   [](const BatchRange& a, const BatchRange& b) { return a.extent < b.extent; });
+  reordered_.clear();
+  for (const BatchRange& r : batchOrder_) {
+    reordered_.insert(reordered_.end(), items.begin() + static_cast<std::ptrdiff_t>(r.first),
+                      items.begin() + static_cast<std::ptrdiff_t>(r.end));
+  }
+  items.swap(reordered_);
+}
 
 void Renderer::DrawBatches(const std::vector<const DrawItem*>& items, bool depthTest, bool depthWrite) {
   if (items.empty()) return;
@@ -652,6 +683,7 @@ void Renderer::DrawFrame(int width, int height) {
 
   // Opaque objects grouped by what they share, so each group is one draw call.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem* a, const DrawItem* b) { return BatchLess(a, b); });
+  OrderBatchesSmallFirst(opaque_);
   DrawBatches(opaque_, true, true);
 
   // Blended objects back to front. Within a run of neighbours that all add, or all multiply, the order

@@ -33,6 +33,7 @@ class Renderer {
     GLuint indexBuffer = 0;
     GLsizei indexCount = 0;
     GLenum indexType = GL_UNSIGNED_INT;
+    float radius = 0.0f;  // farthest vertex from the model's origin
     int users = 0;
   };
   struct ObjectCache {
@@ -59,6 +60,7 @@ class Renderer {
     bool pointFilter;
     bool onTop;
     float distance;       // squared, from the camera
+    float extent;         // bounding radius in the world
     std::uint32_t order;  // object number: stable order among equals
     Instance instance;
   };
@@ -67,6 +69,7 @@ class Renderer {
   void ReleaseMesh(std::uint64_t hash);
   GLuint TextureFor(int image);
   void CollectItems();
+  void OrderBatchesSmallFirst(std::vector<const DrawItem*>& items);
   void DrawBatches(const std::vector<const DrawItem*>& items, bool depthTest, bool depthWrite);
   void DrawSprites(int width, int height);
   struct ObjectProgram {
@@ -105,6 +108,12 @@ class Renderer {
   // Reused from frame to frame, so drawing allocates nothing once the scene has been seen.
   std::vector<DrawItem> items_;
   std::vector<const DrawItem*> opaque_;
+  struct BatchRange {
+    float extent;
+    std::size_t first, end;
+  };
+  std::vector<BatchRange> batchOrder_;
+  std::vector<const DrawItem*> reordered_;
   std::vector<const DrawItem*> blended_;
   std::vector<const DrawItem*> onTop_;
   std::vector<const DrawItem*> run_;
