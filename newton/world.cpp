@@ -2,6 +2,7 @@
 #include "newton/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace newton {
@@ -235,7 +236,13 @@ Aabb LeafBounds(const Leaf& leaf, const Frame& placed) {
   return {placed.pos - extent, placed.pos + extent};
 }
 
+static_assert(sizeof(Frame) == 12 * sizeof(float), "a frame is compared byte for byte: no padding");
+
 Aabb RefreshLeaves(NewtonBody& body) {
+  // Static and sleeping bodies keep their frame bit for bit from step to step: their leaves stay where they are.
+  if (body.leavesPlaced && std::memcmp(&body.leavesPlacedAt, &body.frame, sizeof(Frame)) == 0) {
+    return body.leavesBox;
+  }
   Aabb box = {body.frame.pos, body.frame.pos};
   for (std::size_t i = 0; i < body.leaves.size(); ++i) {
     body.leafFrames[i] = Combine(body.leaves[i].offset, body.frame);
@@ -243,6 +250,9 @@ Aabb RefreshLeaves(NewtonBody& body) {
     box =
         i == 0 ? body.leafBounds[i] : Aabb{Min(box.min, body.leafBounds[i].min), Max(box.max, body.leafBounds[i].max)};
   }
+  body.leavesPlacedAt = body.frame;
+  body.leavesBox = box;
+  body.leavesPlaced = true;
   return box;
 }
 

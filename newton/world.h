@@ -57,7 +57,10 @@ struct NewtonBody {
   std::vector<newton::Leaf> leaves;       // the shape flattened, in sub-shape order
   std::vector<newton::Frame> leafFrames;  // the leaves placed in the world, refreshed at each step's start
   std::vector<newton::Aabb> leafBounds;   // their world boxes, refreshed with them
-  float reach = 0.0f;                     // farthest point of the shape from the body origin
+  newton::Frame leavesPlacedAt;           // the body frame the leaves were last placed for
+  newton::Aabb leavesBox;                 // the union of their boxes then
+  bool leavesPlaced = false;
+  float reach = 0.0f;  // farthest point of the shape from the body origin
 
   newton::Frame frame;
   newton::Quat rotation;
