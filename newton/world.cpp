@@ -238,9 +238,15 @@ Aabb LeafBounds(const Leaf& leaf, const Frame& placed) {
 
 static_assert(sizeof(Frame) == 12 * sizeof(float), "a frame is compared byte for byte: no padding");
 
+namespace {
+bool LeavesPlacedForFrame(const NewtonBody& body) {
+  return body.leavesPlaced && std::memcmp(&body.leavesPlacedAt, &body.frame, sizeof(Frame)) == 0;
+}
+}  // namespace
+
 Aabb RefreshLeaves(NewtonBody& body) {
   // Static and sleeping bodies keep their frame bit for bit from step to step: their leaves stay where they are.
-  if (body.leavesPlaced && std::memcmp(&body.leavesPlacedAt, &body.frame, sizeof(Frame)) == 0) {
+  if (LeavesPlacedForFrame(body)) {
     return body.leavesBox;
   }
   Aabb box = {body.frame.pos, body.frame.pos};
@@ -257,6 +263,9 @@ Aabb RefreshLeaves(NewtonBody& body) {
 }
 
 Aabb BodyBounds(const NewtonBody& body) {
+  if (LeavesPlacedForFrame(body)) {
+    return body.leavesBox;  // the same sums as below, done when the leaves were placed
+  }
   Aabb box = {body.frame.pos, body.frame.pos};
   bool first = true;
   for (const Leaf& leaf : body.leaves) {
