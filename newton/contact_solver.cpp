@@ -16,7 +16,7 @@
 namespace newton {
 namespace {
 
-constexpr int kVelocityIterations = 8;
+constexpr int kVelocityIterations = 10;
 constexpr int kPushIterations = 6;
 constexpr float kConvergedImpulse = 2e-3f;     // impulse change (mass x units/s) below which a pass changes nothing
 constexpr float kRestitutionThreshold = 1.0f;  // closing speed (units/s) below which contacts do not bounce

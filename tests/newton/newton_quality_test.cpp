@@ -163,9 +163,9 @@ std::uint64_t ScriptedSceneHash() {
 TEST(NewtonQuality, ScriptedSceneHashesToItsGoldenValue) {
   const std::uint64_t hash = ScriptedSceneHash();
   EXPECT_EQ(hash, ScriptedSceneHash());
-  // Any change to the solver's arithmetic changes this value; set again when the velocity pass went from ten
-  // to eight iterations.
-  EXPECT_EQ(hash, 0x2a67e6202573de89ull) << std::hex << hash;
+  // Any change to the solver's arithmetic changes this value; set again when bounces moved to the step in
+  // which the shapes touch and a sphere let into a box began to leave it through the far side.
+  EXPECT_EQ(hash, 0x917b3f78d021b25dull) << std::hex << hash;
 }
 
 }  // namespace
