@@ -179,14 +179,15 @@ void CollidePair(NewtonBody& body0, NewtonBody& body1, float dt, std::vector<New
   for (std::size_t i = 0; i < body0.leaves.size(); ++i) {
     const Leaf& leaf0 = body0.leaves[i];
     const Frame& frame0 = body0.leafFrames[i];
-    const Vec3 grow = {reach, reach, reach};
-    const Aabb box0 = {body0.leafBounds[i].min - grow, body0.leafBounds[i].max + grow};
     for (std::size_t j = 0; j < body1.leaves.size(); ++j) {
-      if (!Overlaps(box0, body1.leafBounds[j])) {
-        continue;
-      }
       const Leaf& leaf1 = body1.leaves[j];
       const Frame& frame1 = body1.leafFrames[j];
+      const Aabb& box0 = body0.leafBounds[i];
+      const Aabb& box1 = body1.leafBounds[j];
+      const Vec3 grow = {reach, reach, reach};
+      if (!Overlaps({box0.min - grow, box0.max + grow}, box1)) {
+        continue;
+      }
       Touch touch;
       if (leaf0.kind == ShapeKind::Sphere && leaf1.kind == ShapeKind::Sphere) {
         touch = SphereSphere(frame0.pos, leaf0.radius, frame1.pos, leaf1.radius);
