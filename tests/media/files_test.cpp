@@ -121,6 +121,16 @@ TEST_P(PictureSize, DecodesToTheSizeTheGameUses) {
   EXPECT_EQ(image->height, GetParam().height);
 }
 
+TEST_P(PictureSize, TakesLessSpaceThanItsBarePixels) {
+  // The header's colour type (byte 25) gives the bytes a pixel; stored without compression a picture would
+  // need all of them and a filter byte per row on top.
+  const std::vector<char> png = ReadAll(MediaPath(GetParam().path));
+  ASSERT_GT(png.size(), 26u) << GetParam().path;
+  const int colourType = static_cast<unsigned char>(png[25]);
+  const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : 4;
+  EXPECT_LT(png.size(), static_cast<std::size_t>(GetParam().width * GetParam().height * channels)) << GetParam().path;
+}
+
 std::vector<SizeCase> SizeCases() {
   std::vector<SizeCase> cases;
   for (auto f : kBallTextures) cases.push_back({f, kBallTextureWidth, kBallTextureHeight});

@@ -1,5 +1,5 @@
-// writers_test.cpp -- the generator's own parts: checksums, PNG pixels exact through the engine's
-// decoder across several stored blocks, WAV sample values clamped, and the machine-independent maths
+// writers_test.cpp -- the generator's own parts: PNG pixels exact through the engine's decoder and PNG bytes
+// fixed by the pixels alone, WAV sample values clamped, and the machine-independent maths
 #include "tests/media/media_test_support.h"
 
 #include "tools/mediagen/audio.h"
@@ -7,6 +7,7 @@
 #include "tools/mediagen/png_writer.h"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,28 +17,49 @@ namespace {
 
 using namespace mediagen;
 
-TEST(MediaWriters, ChecksumsMatchTheirStandardCheckValues) {
-  const std::string digits = "123456789";
-  const auto* d = reinterpret_cast<const std::uint8_t*>(digits.data());
-  EXPECT_EQ(Crc32(d, digits.size()), 0xCBF43926u);
-  const std::string wiki = "Wikipedia";
-  EXPECT_EQ(Adler32(reinterpret_cast<const std::uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
-  EXPECT_EQ(Adler32(nullptr, 0), 1u);
+// Rows of every kind the encoder meets: noise (no filter helps), smooth ramps (the neighbour filters win),
+// long repeats (back-references far into the window) and flat runs.
+std::vector<std::uint8_t> MixedPixels(int width, int height, int channels) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * channels));
+  std::uint32_t noise = 12345u;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < channels; ++c) {
+        const std::size_t i = (static_cast<std::size_t>(y * width + x)) * static_cast<std::size_t>(channels) +
+                              static_cast<std::size_t>(c);
+        noise = noise * 1664525u + 1013904223u;
+        switch (y / 10 % 4) {
+          case 0:
+            pixels[i] = static_cast<std::uint8_t>(noise >> 24);
+            break;
+          case 1:
+            pixels[i] = static_cast<std::uint8_t>(x * 3 + y * 5 + c * 40);
+            break;
+          case 2:
+            pixels[i] = static_cast<std::uint8_t>((x % 7) * 30 + c);
+            break;
+          default:
+            pixels[i] = static_cast<std::uint8_t>(200 - c);
+            break;
+        }
+      }
+  return pixels;
 }
 
 TEST(MediaWriters, PngPixelsComeBackExactlyInEveryColourLayout) {
   headless::Reset();
-  // 200 x 120 RGBA is 96 000 bytes of scanlines: more than one stored block.
   constexpr int kW = 200, kH = 120;
   const auto dir = std::filesystem::temp_directory_path() / ("mediagen_png_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   int number = 1;
   for (PngColour colour : {PngColour::Grey, PngColour::Rgb, PngColour::Rgba}) {
     const int ch = PngChannels(colour);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kW * kH * ch));
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 37 + i / 7) & 0xFF);
+    const std::vector<std::uint8_t> pixels = MixedPixels(kW, kH, ch);
+    const std::vector<std::uint8_t> png = EncodePng(kW, kH, colour, pixels);
+    // Compressed: smaller than the bare pixels, which stored blocks could never be.
+    EXPECT_LT(png.size(), pixels.size()) << "colour type " << static_cast<int>(colour);
     const std::string path = (dir / ("p" + std::to_string(number) + ".png")).string();
-    ASSERT_TRUE(WriteFileBytes(path, EncodePng(kW, kH, colour, pixels)));
+    ASSERT_TRUE(WriteFileBytes(path, png));
     LoadImageFile(path, number);
     const engine::ImageState* image = engine::Image(number);
     ASSERT_NE(image, nullptr);
@@ -55,6 +77,25 @@ TEST(MediaWriters, PngPixelsComeBackExactlyInEveryColourLayout) {
     ++number;
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(MediaWriters, PngBytesDoNotDependOnTheEncodersPreviousSettings) {
+  // stb keeps its writer settings in process-wide variables; whatever they were left at, the encoder sets
+  // its own.
+  const std::vector<std::uint8_t> pixels = MixedPixels(64, 48, 3);
+  const std::vector<std::uint8_t> first = EncodePng(64, 48, PngColour::Rgb, pixels);
+  ASSERT_FALSE(first.empty());
+  stbi_write_png_compression_level = 40;
+  stbi_write_force_png_filter = 2;
+  stbi_flip_vertically_on_write(1);
+  const std::vector<std::uint8_t> again = EncodePng(64, 48, PngColour::Rgb, pixels);
+  stbi_flip_vertically_on_write(0);
+  EXPECT_TRUE(first == again);
+}
+
+TEST(MediaWriters, PngRefusesPixelsThatDoNotFillThePicture) {
+  EXPECT_TRUE(EncodePng(4, 4, PngColour::Rgb, std::vector<std::uint8_t>(4 * 4 * 3 - 1)).empty());
+  EXPECT_TRUE(EncodePng(0, 4, PngColour::Grey, {}).empty());
 }
 
 TEST(MediaWriters, WavSamplesAreRoundedAndClamped) {

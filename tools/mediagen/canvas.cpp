@@ -84,7 +84,8 @@ std::vector<std::uint8_t> Canvas::Quantise(PngColour colour) const {
 }
 
 bool Canvas::Save(const std::string& path, PngColour colour) const {
-  return WriteFileBytes(path, EncodePng(width_, height_, colour, Quantise(colour)));
+  const std::vector<std::uint8_t> png = EncodePng(width_, height_, colour, Quantise(colour));
+  return !png.empty() && WriteFileBytes(path, png);
 }
 
 }  // namespace mediagen
