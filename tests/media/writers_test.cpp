@@ -17,8 +17,8 @@ namespace {
 
 using namespace mediagen;
 
-// Rows of every kind the encoder meets: noise (no filter helps), smooth ramps (the neighbour filters win),
-// long repeats (back-references far into the window) and flat runs.
+// Rows of every kind the encoder meets: noise (no match to find), noise of two values (matches of every
+// length, the longer the further the search looks), smooth ramps, short repeats and flat runs.
 std::vector<std::uint8_t> MixedPixels(int width, int height, int channels) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * channels));
   std::uint32_t noise = 12345u;
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> MixedPixels(int width, int height, int channels) {
         const std::size_t i = (static_cast<std::size_t>(y * width + x)) * static_cast<std::size_t>(channels) +
                               static_cast<std::size_t>(c);
         noise = noise * 1664525u + 1013904223u;
-        switch (y / 10 % 4) {
+        switch (y / 10 % 5) {
           case 0:
             pixels[i] = static_cast<std::uint8_t>(noise >> 24);
             break;
@@ -37,6 +37,9 @@ std::vector<std::uint8_t> MixedPixels(int width, int height, int channels) {
             break;
           case 2:
             pixels[i] = static_cast<std::uint8_t>((x % 7) * 30 + c);
+            break;
+          case 3:
+            pixels[i] = (noise >> 31) != 0 ? 255 : 0;
             break;
           default:
             pixels[i] = static_cast<std::uint8_t>(200 - c);
@@ -85,8 +88,8 @@ TEST(MediaWriters, PngBytesDoNotDependOnTheEncodersPreviousSettings) {
   const std::vector<std::uint8_t> pixels = MixedPixels(64, 48, 3);
   const std::vector<std::uint8_t> first = EncodePng(64, 48, PngColour::Rgb, pixels);
   ASSERT_FALSE(first.empty());
-  stbi_write_png_compression_level = 40;
-  stbi_write_force_png_filter = 2;
+  stbi_write_png_compression_level = 5;
+  stbi_write_force_png_filter = 4;
   stbi_flip_vertically_on_write(1);
   const std::vector<std::uint8_t> again = EncodePng(64, 48, PngColour::Rgb, pixels);
   stbi_flip_vertically_on_write(0);

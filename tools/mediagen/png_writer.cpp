@@ -10,12 +10,13 @@ namespace mediagen {
 
 namespace {
 
-// stb's writer keeps its settings in process-wide variables with library defaults. Every call sets them,
-// so the bytes depend on nothing but the pixels: the compression level (the length of the match search's
-// hash chains, which trades encoding time for size), the per-row filter choice (-1: stb picks the filter
-// whose output has the smallest sum of magnitudes, from the row's bytes alone) and top-row-first order.
+// stb's writer keeps its settings in process-wide variables with library defaults. Every call sets them, so
+// the bytes depend on nothing but the pixels: the compression level (how many earlier places of each 3-byte
+// hash the match search keeps, trading encoding time for size), the row filter and top-row-first order.
+// Every row is filtered "up" (each byte minus the one above it): on our pictures that gave a media folder
+// no larger than stb's per-row choice among all five filters, and pictures that decode faster at start-up.
 constexpr int kCompressionLevel = 8;
-constexpr int kFilterPerRow = -1;
+constexpr int kRowFilterUp = 2;
 
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
@@ -44,7 +45,7 @@ std::vector<std::uint8_t> EncodePng(int width, int height, PngColour colour, con
           static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels))
     return {};
   stbi_write_png_compression_level = kCompressionLevel;
-  stbi_write_force_png_filter = kFilterPerRow;
+  stbi_write_force_png_filter = kRowFilterUp;
   stbi_flip_vertically_on_write(0);
   std::vector<std::uint8_t> png;
   if (stbi_write_png_to_func(AppendBytes, &png, width, height, channels, pixels.data(), width * channels) == 0)
