@@ -41,9 +41,8 @@ class NewGameScene : public RulesScene {
   void DropFallingBall();
   // Deletes every ball in the field (not in the tube), counting them out of ballCount.
   void ClearField();
-  // Whether a ball with that object number is in the world.
+  // Whether a ball with that object number is in the world (asked by number: a deleted ball is not read).
   bool InWorld(int objectNumber);
-  bool InWorld(const Ball* ball) { return InWorld(ball->objectNumber); }
   // Starts of the game's sound under that key since the test began.
   int SoundStarts(const std::string& key);
   // The text the side board shows in a row.

@@ -48,7 +48,8 @@ TEST_F(GameInPlay, FourOrFiveTouchingBallsOfOneColourVanishAndThreeStay) {
     game->score = 0;
     const int clearsBefore = SoundStarts("clear");
     const std::vector<int> reds = Numbers(Row(BallType::Red, c.size, -3.0f));
-    const Ball* blue = AddBall(BallType::Blue, Vec4(-3.0f + static_cast<float>(c.size), kFloorRest, 0.0f, 1.0f));
+    const int blue =
+        AddBall(BallType::Blue, Vec4(-3.0f + static_cast<float>(c.size), kFloorRest, 0.0f, 1.0f))->objectNumber;
     const int balls = ballCount;
     Pass(2);
     for (int red : reds) EXPECT_EQ(InWorld(red), !c.cleared);
@@ -95,8 +96,9 @@ TEST_F(GameInPlay, ShieldedBallsInTheClearSetStayAndAreNotCounted) {
     game->score = 0;
     Ball* special = AddBall(c.special, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
     Ball* touched = AddBall(c.colour, Vec4(1.0f, kFloorRest, 0.0f, 1.0f));
-    Ball* shielded = AddBall(c.colour, Vec4(c.sweep ? 3.0f : -1.0f, kFloorRest, 0.0f, 1.0f));
-    shielded->SetShielded(true);
+    Ball* shieldedBall = AddBall(c.colour, Vec4(c.sweep ? 3.0f : -1.0f, kFloorRest, 0.0f, 1.0f));
+    shieldedBall->SetShielded(true);
+    const int shielded = shieldedBall->objectNumber;
     const std::vector<int> gone = Numbers({special, touched});
     Ball* elsewhere = c.sweep ? AddBall(c.colour, Vec4(-3.0f, kFloorRest, 0.0f, 1.0f)) : nullptr;
     const int far = elsewhere != nullptr ? elsewhere->objectNumber : -1;
@@ -106,8 +108,8 @@ TEST_F(GameInPlay, ShieldedBallsInTheClearSetStayAndAreNotCounted) {
     if (far >= 0) {
       EXPECT_FALSE(InWorld(far));
     }
-    ASSERT_TRUE(InWorld(shielded));
-    EXPECT_TRUE(game->clearSet.contains(shielded->objectNumber)) << "the shielded ball reached the clear set";
+    EXPECT_TRUE(InWorld(shielded));
+    EXPECT_TRUE(game->clearSet.contains(shielded)) << "the shielded ball reached the clear set";
     const int cleared = c.sweep ? 3 : 2;
     EXPECT_EQ(ballCount, balls - cleared);
     EXPECT_EQ(game->score, 300u * static_cast<unsigned int>(cleared));
@@ -255,16 +257,17 @@ TEST_F(GameInPlay, OfTwoTouchingBombsOnlyTheSecondBodyGoesOff) {
     Ball* first = AddBall(BallType::Bomb, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
     Ball* second = AddBall(BallType::Bomb, Vec4(1.0f, kFloorRest, 0.0f, 1.0f));
     (shieldFirstMade ? first : second)->SetShielded(true);
+    const int unshieldedNumber = (shieldFirstMade ? second : first)->objectNumber;
     const int bombs = SoundStarts("bomb");
     const int explosions = CountEffects<Explosion>();
     Pass(1);
     const PairStep pair = StepOf(TakePairSteps(), first, second);
     ASSERT_NE(pair.body1, nullptr) << "the bombs did not touch";
-    const bool goesOff = !pair.body1->IsShielded();
+    const Ball* unshielded = shieldFirstMade ? second : first;
+    const bool goesOff = pair.body1 == unshielded;
     EXPECT_EQ(CountEffects<Explosion>() > explosions, goesOff);
     EXPECT_EQ(SoundStarts("bomb") - bombs, goesOff ? 1 : 0);
-    const Ball* unshielded = shieldFirstMade ? second : first;
-    EXPECT_EQ(InWorld(unshielded), !goesOff);
+    EXPECT_EQ(InWorld(unshieldedNumber), !goesOff);
     ClearField();
   }
 }
@@ -292,19 +295,24 @@ TEST_F(GameInPlay, LiveWildBallSweepsItsTargetsType) {
     Ball* second = AddBall(c.secondType, Vec4(1.0f, kFloorRest, 0.0f, 1.0f));
     first->SetShielded(c.shieldFirst);
     second->SetShielded(c.shieldSecond);
-    const Ball* farCyan = AddBall(BallType::Cyan, Vec4(-3.0f, kFloorRest, 0.0f, 1.0f));
-    const Ball* farWild = AddBall(BallType::Wild, Vec4(3.0f, kFloorRest, 0.0f, 1.0f));
+    const int farCyan = AddBall(BallType::Cyan, Vec4(-3.0f, kFloorRest, 0.0f, 1.0f))->objectNumber;
+    const int farWild = AddBall(BallType::Wild, Vec4(3.0f, kFloorRest, 0.0f, 1.0f))->objectNumber;
+    const int numbers[2] = {first->objectNumber, second->objectNumber};
     const int wilds = SoundStarts("wild");
     Pass(1);
     const PairStep pair = StepOf(TakePairSteps(), first, second);
     ASSERT_NE(pair.body1, nullptr) << "the two balls did not touch";
-    Ball* wild = pair.body1->colour.type == BallType::Wild ? pair.body1 : pair.body0;
-    Ball* target = wild == pair.body1 ? pair.body0 : pair.body1;
-    const bool live = !wild->IsShielded();
+    // The balls may be gone: what they were is read from the case.
+    const int types[2] = {c.firstType, c.secondType};
+    const bool shields[2] = {c.shieldFirst, c.shieldSecond};
+    const int body1 = pair.body1 == first ? 0 : 1;
+    const int wild = types[body1] == BallType::Wild ? body1 : 1 - body1;
+    const int target = 1 - wild;
+    const bool live = !shields[wild];
     EXPECT_EQ(SoundStarts("wild") - wilds, live ? 1 : 0);
     EXPECT_EQ(InWorld(farWild), !live) << "every wild ball goes with a live one";
-    EXPECT_EQ(InWorld(farCyan), !(live && target->colour.type == BallType::Cyan));
-    EXPECT_EQ(InWorld(wild), wild->IsShielded() || !live);
+    EXPECT_EQ(InWorld(farCyan), !(live && types[target] == BallType::Cyan));
+    EXPECT_EQ(InWorld(numbers[wild]), !live);
     ClearField();
   }
 }
@@ -397,10 +405,10 @@ TEST_F(GameInPlay, BombClearsItsRingAndPushesTheFreeBallsBeyond) {
   const Ball* far = AddBall(BallType::Green, Vec4(3.2f, kFloorRest, 0.0f, 1.0f));
   Ball* shielded = AddBall(BallType::Green, Vec4(-3.2f, kFloorRest, 0.0f, 1.0f));
   shielded->SetShielded(true);
+  const std::vector<int> kept = Numbers({far, shielded});
   Pass(1);
   for (int number : gone) EXPECT_FALSE(InWorld(number));
-  ASSERT_TRUE(InWorld(far));
-  ASSERT_TRUE(InWorld(shielded));
+  for (int number : kept) ASSERT_TRUE(InWorld(number));
   // 3.2 out, the push is 3.2 x 2.2 x 0.25 = 1.76 units per second, away from the bomb.
   EXPECT_GT(far->GetVelocity().x, 1.0f);
   EXPECT_LT(std::abs(shielded->GetVelocity().x), 0.1f);
@@ -463,9 +471,10 @@ TEST_F(GameInPlay, TubeBallDrawsEqualToTheLevelMakeWildBallsAndBombs) {
       EXPECT_LE(type, BallType::Magenta);
     }
     // Down the tube onto the stack, touching the balls there, it stays whole.
+    const int freshNumber = fresh.front()->objectNumber;
     const int explosions = CountEffects<Explosion>();
     for (int pass = 0; pass < 40; ++pass) Pass(2);
-    EXPECT_TRUE(InWorld(fresh.front()));
+    EXPECT_TRUE(InWorld(freshNumber));
     EXPECT_EQ(CountEffects<Explosion>(), explosions);
     ClearField();
   }
