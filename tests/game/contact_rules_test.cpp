@@ -22,51 +22,6 @@ namespace {
 
 using ContactRulesTest = RulesScene;
 
-constexpr float kFloorRest = -4.49f;  // height of a ball resting on the field floor
-
-template <typename Kind>
-int CountEffects() {
-  const auto& effects = GetEffectManager().effects;
-  return static_cast<int>(
-      std::count_if(effects.begin(), effects.end(), [](Effect* e) { return dynamic_cast<Kind*>(e) != nullptr; }));
-}
-
-TEST_F(ContactRulesTest, FallingBallsOfOneColourFormAGroupOfFour) {
-  std::vector<Ball*> reds;
-  for (float y : {-3.0f, -1.5f, 0.0f, 1.5f}) {
-    reds.push_back(AddBall(BallType::Red, Vec4(0.0f, y, 0.0f, 1.0f)));
-  }
-  Ball* blue = AddBall(BallType::Blue, Vec4(1.02f, -3.0f, 0.0f, 1.0f));
-
-  std::vector<std::map<int, Ball*>> groups;
-  for (int pass = 0; pass < 200 && groups.empty(); ++pass) {
-    BeginPass();
-    Steps(2);
-    groups = MatchedGroups();
-  }
-  ASSERT_FALSE(groups.empty()) << "the settled column never formed a group";
-  const std::map<int, Ball*>& group = groups.front();
-  EXPECT_EQ(group.size(), 4u);
-  for (Ball* red : reds) {
-    EXPECT_TRUE(group.contains(red->objectNumber));
-  }
-  EXPECT_FALSE(group.contains(blue->objectNumber));
-}
-
-TEST_F(ContactRulesTest, ThreeInARowAreMatchedButNoGroupOfFour) {
-  for (float y : {-3.0f, -1.5f, 0.0f}) {
-    AddBall(BallType::Green, Vec4(0.0f, y, 0.0f, 1.0f));
-  }
-  bool matched = false;
-  for (int pass = 0; pass < 200; ++pass) {
-    BeginPass();
-    Steps(2);
-    matched = matched || !contact.matched.empty();
-    EXPECT_TRUE(MatchedGroups().empty());
-  }
-  EXPECT_TRUE(matched);
-}
-
 TEST_F(ContactRulesTest, PanesLetOnlyFlyingOrKnockedBallsThrough) {
   struct Case {
     float towardZ;  // -1 front pane, +1 back pane
@@ -153,75 +108,6 @@ TEST_F(ContactRulesTest, LauncherFiresTheStopTwoBallThroughTheFrontPane) {
   }
 }
 
-// Fires shots aimed over a grid covering the crosshair's range into a pile of 50 balls dropped from the spawn
-// points, one at a time: each shot is followed for two seconds in passes of one and two steps, as the game
-// runs them at 60 frames per second, then taken away and the pile topped up again. A shot is never knocked, so
-// the back glass keeps it; the front glass keeps it once its flight has ended. A shot the pile throws up over
-// the top of the glass may leave the field there.
-TEST_F(ContactRulesTest, VolleyOfShotsIntoAPileStaysInTheField) {
-  constexpr int kPile = 50;
-  constexpr int kColumns = 10;
-  constexpr int kRows = 5;
-  const auto pass = [this](int steps) {
-    BeginPass();
-    Steps(steps);
-  };
-  const auto settle = [&pass](int passes) {
-    for (int i = 0; i < passes; ++i) pass(1 + i % 2);
-  };
-  const auto topUp = [&settle] {
-    while (ballCount < kPile) {
-      SpawnFallingBall();
-      settle(6);
-    }
-    settle(60);
-  };
-  int shots = 0;
-  int lostToTheFront = 0;  // left the world or came to rest in front of the field, through the glass
-  int lostToTheBack = 0;   // the same behind it
-  topUp();
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const float x = -3.49f + 6.98f * static_cast<float>(column) / static_cast<float>(kColumns - 1);
-      const float y = -4.49f + 8.98f * static_cast<float>(row) / static_cast<float>(kRows - 1);
-      // The launch as the launcher fires it: from in front of the glass toward the aim, with the lift.
-      const Vec4 from(0.0f, -1.0f, -12.0f, 1.0f);
-      Ball* shot = AddBall((row + column) % 5, from);
-      const int shotNumber = shot->objectNumber;
-      shot->SetVelocity(Vec4(x, y, -0.8f, 1.0f).Sub(from).Scale(5.5f).Add(Vec4(0.0f, 1.3f, 0.0f, 1.0f)));
-      shot->SetInFlight(true);
-      game->shotBall = shot;
-      ++shots;
-
-      float lastZ = from.z;
-      bool overTheTop = false;  // wholly above the panes, which end at y 5: the field is open there
-      bool alive = true;
-      for (int i = 0; i < 120 && alive; ++i) {
-        pass(1 + i % 2);
-        const std::vector<Ball*> balls = Balls();
-        alive =
-            std::any_of(balls.begin(), balls.end(), [shotNumber](Ball* b) { return b->objectNumber == shotNumber; });
-        if (alive) {
-          lastZ = shot->GetPosition().z;
-          overTheTop = overTheTop || shot->GetPosition().y > 5.0f + 0.51f;
-        }
-      }
-      if (lastZ < -0.55f && !overTheTop) {
-        ++lostToTheFront;
-      } else if (lastZ > 0.55f && !overTheTop) {
-        ++lostToTheBack;
-      }
-      if (alive) {
-        delete shot;
-        ballCount -= 1;
-      }
-      topUp();
-    }
-  }
-  EXPECT_EQ(lostToTheFront, 0) << "of " << shots << " shots";
-  EXPECT_EQ(lostToTheBack, 0) << "of " << shots << " shots";
-}
-
 TEST_F(ContactRulesTest, StopsHoldTubeBallsUnlessTheyMayPass) {
   struct Case {
     int stop;  // 1 upper, 2 lower
@@ -250,102 +136,6 @@ TEST_F(ContactRulesTest, StopsHoldTubeBallsUnlessTheyMayPass) {
   }
 }
 
-TEST_F(ContactRulesTest, FlyingBallKnocksWhatItTouchesAndStopsAtItsSecondContact) {
-  Ball* resting = AddBall(BallType::Red, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
-  Ball* flyer = AddBall(BallType::Blue, Vec4(0.0f, kFloorRest + 1.0f, 0.0f, 1.0f));
-  BeginPass();
-  flyer->SetInFlight(true);
-  Step();
-  EXPECT_TRUE(resting->IsKnocked());
-  EXPECT_EQ(flyer->contactCount, 1);
-  EXPECT_TRUE(flyer->IsInFlight());
-  Step();
-  EXPECT_EQ(flyer->contactCount, 2);
-  EXPECT_FALSE(flyer->IsInFlight());
-  EXPECT_FALSE(flyer->IsKnocked());
-}
-
-TEST_F(ContactRulesTest, BombClearsItsRingPushesTheBallsBeyondAndSounds) {
-  const int bombSound = FreeSoundNumber();
-  GetAudioLibrary().DeleteSound("bomb");
-  GetAudioLibrary().LoadSound("bomb", SilentWav("bomb.wav"));
-
-  Ball* bomb = AddBall(BallType::Bomb, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
-  Ball* near = AddBall(BallType::Green, Vec4(1.0f, kFloorRest, 0.0f, 1.0f));
-  Ball* far = AddBall(BallType::Green, Vec4(3.2f, kFloorRest, 0.0f, 1.0f));
-  Ball* shielded = AddBall(BallType::Green, Vec4(-3.2f, kFloorRest, 0.0f, 1.0f));
-  shielded->SetShielded(true);
-  BeginPass();
-  Step();
-
-  EXPECT_TRUE(game->clearSet.contains(bomb->objectNumber));
-  EXPECT_TRUE(game->clearSet.contains(near->objectNumber));
-  EXPECT_FALSE(game->clearSet.contains(far->objectNumber));
-  EXPECT_FALSE(game->clearSet.contains(shielded->objectNumber));
-  EXPECT_GE(CountEffects<Explosion>(), 1);
-  // 3.2 out, the push is 3.2 x 2.2 x 0.25 = 1.76 units per second, away from the bomb.
-  EXPECT_GT(far->GetVelocity().x, 1.0f);
-  EXPECT_LT(std::abs(shielded->GetVelocity().x), 0.1f);
-  EXPECT_EQ(headless::SoundStartCount(bombSound), 1);
-  GetAudioLibrary().DeleteSound("bomb");
-}
-
-TEST_F(ContactRulesTest, OnlyAFastBallContactSoundsHit) {
-  const int hitSound = FreeSoundNumber();
-  GetAudioLibrary().DeleteSound("hit");
-  GetAudioLibrary().LoadSound("hit", SilentWav("hit.wav"));
-  struct Case {
-    float fallSpeed;  // units per second, onto a ball resting on the floor
-    bool sounds;
-  };
-  for (const Case c : {Case{0.0f, false}, Case{9.0f, true}}) {
-    Ball* resting = AddBall(BallType::Red, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
-    Ball* falling = AddBall(BallType::Blue, Vec4(0.0f, kFloorRest + 1.02f + c.fallSpeed / 90.0f, 0.0f, 1.0f));
-    falling->SetVelocity(Vec4(0.0f, -c.fallSpeed, 0.0f, 0.0f));
-    const int before = headless::SoundStartCount(hitSound);
-    Steps(3);
-    EXPECT_EQ(headless::SoundStartCount(hitSound) > before, c.sounds) << "falling at " << c.fallSpeed;
-    delete resting;
-    delete falling;
-    ballCount = 0;
-  }
-  GetAudioLibrary().DeleteSound("hit");
-}
-
-TEST_F(ContactRulesTest, ShieldedBombInTheTubeNeverGoesOff) {
-  Ball* bomb = AddBall(BallType::Bomb, Vec4(8.0f, -3.5f, 0.0f, 1.0f));
-  bomb->SetShielded(true);
-  AddBall(BallType::Red, Vec4(8.0f, -2.5f, 0.0f, 1.0f))->SetShielded(true);
-  for (int pass = 0; pass < 30; ++pass) {
-    BeginPass();
-    Steps(2);
-    EXPECT_TRUE(game->clearSet.empty());
-  }
-  EXPECT_EQ(CountEffects<Explosion>(), 0);
-}
-
-TEST_F(ContactRulesTest, WildBallSweepsItsTargetsColourAndEveryWildBall) {
-  Ball* wild = AddBall(BallType::Wild, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
-  Ball* target = AddBall(BallType::Yellow, Vec4(1.0f, kFloorRest, 0.0f, 1.0f));
-  Ball* sameColour = AddBall(BallType::Yellow, Vec4(-3.0f, kFloorRest, 0.0f, 1.0f));
-  Ball* tubeYellow = AddBall(BallType::Yellow, Vec4(8.0f, -3.5f, 0.0f, 1.0f));
-  tubeYellow->SetShielded(true);
-  Ball* tubeWild = AddBall(BallType::Wild, Vec4(8.0f, -2.0f, 0.0f, 1.0f));
-  tubeWild->SetShielded(true);
-  Ball* other = AddBall(BallType::Cyan, Vec4(3.0f, kFloorRest, 0.0f, 1.0f));
-
-  BeginPass();
-  Step();
-  ASSERT_EQ(game->wildTarget, target);
-  NewtonWorldForEachBodyDo(world, WildSweep);
-
-  for (Ball* swept : {wild, target, sameColour, tubeYellow, tubeWild}) {
-    EXPECT_TRUE(game->clearSet.contains(swept->objectNumber));
-  }
-  EXPECT_FALSE(game->clearSet.contains(other->objectNumber));
-  EXPECT_EQ(CountEffects<simple_ball>(), 5);
-}
-
 TEST_F(ContactRulesTest, BallLeavingTheWorldCostsPointsAndIsGoneFromEveryReference) {
   struct Case {
     unsigned int score;
@@ -356,7 +146,7 @@ TEST_F(ContactRulesTest, BallLeavingTheWorldCostsPointsAndIsGoneFromEveryReferen
     Ball* keeper = AddBall(BallType::Red, Vec4(0.0f, kFloorRest, 0.0f, 1.0f));
     Ball* leaver = AddBall(BallType::Red, Vec4(1.0f, kFloorRest, 0.0f, 1.0f));
     const int number = leaver->objectNumber;
-    BeginPass();
+    NewtonWorldForEachBodyDo(world, ResetNeighbours);
     Step();
     keeper->AddNeighbour(leaver);
     game->score = c.score;

@@ -114,22 +114,12 @@ Ball* RulesScene::AddBall(int type, Vec4 position) {
   return new Ball(world, GetBallColour(type), position, game->ballMaterial, game->ballModel);
 }
 
-void RulesScene::Step() {
-  NewtonUpdate(world, kStep);
-  GetEffectManager().UpdateAll(kStep);
-}
+void RulesScene::Step() { StepPhysics(kStep); }
 
 void RulesScene::Steps(int count) {
   for (int i = 0; i < count; ++i) {
     Step();
   }
-}
-
-void RulesScene::BeginPass() {
-  game->wildTarget = nullptr;
-  contact.matched.clear();
-  NewtonWorldForEachBodyDo(world, ResetNeighbours);
-  game->clearSet.clear();
 }
 
 std::vector<Ball*> RulesScene::Balls() {
@@ -143,19 +133,6 @@ std::vector<Ball*> RulesScene::Balls() {
   }
   game->clearSet = kept;
   return balls;
-}
-
-std::vector<std::map<int, Ball*>> RulesScene::MatchedGroups() {
-  std::vector<std::map<int, Ball*>> groups;
-  for (Ball* matched : contact.matched) {
-    std::map<int, Ball*> group;
-    std::map<int, Ball*> visited;
-    CollectGroup(matched, group, visited);
-    if (group.size() >= 4) {
-      groups.push_back(group);
-    }
-  }
-  return groups;
 }
 
 }  // namespace rules_test

@@ -2,7 +2,9 @@
 // tests: ball and frame materials with the contact callbacks, the frame, a ball master, small effect pools.
 #pragma once
 
+#include "game/effects/effect_manager.h"
 #include "game/game_record.h"
+#include "game/run_game.h"
 #include "newton/Newton.h"
 #include "physics/ball.h"
 #include "physics/ball_frame.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ namespace rules_test {
 inline constexpr float kStep = 1.0f / 90.0f;  // the game's physics step
 inline constexpr int kSmokeImage = 501;       // image numbers the record names; nothing needs to be loaded
 inline constexpr int kBombSmokeImage = 502;
+inline constexpr float kFloorRest = -4.49f;  // height of a ball resting on the field floor
 
 class RulesScene : public ::testing::Test {
  protected:
@@ -26,22 +30,26 @@ class RulesScene : public ::testing::Test {
 
   // A new ball of that colour type at the position, counted in ballCount as the game counts its balls.
   Ball* AddBall(int type, Vec4 position);
-  // One physics step as the game runs it: the world, then every effect.
+  // One physics step of the game (StepPhysics: the world, then every effect).
   void Step();
   void Steps(int count);
-  // What a running pass does before its steps: forget the wild target, empty the matched list, reset every
-  // neighbour set and flight count, empty the clear set.
-  void BeginPass();
-  // Every ball of the world, in the world's order.
+  // Every ball of the world, in ascending object number.
   std::vector<Ball*> Balls();
-  // The groups of four or more reached from the matched balls, as the game collects them.
-  std::vector<std::map<int, Ball*>> MatchedGroups();
 
   Game* game = nullptr;
-  ContactState contact;
+  RunLocals run;  // what the main function keeps; its contact state is the pair data
+  ContactState& contact = run.contactState;
   NewtonWorld* world = nullptr;
   BallFrame* frame = nullptr;
 };
+
+// Effects of that kind the manager is running.
+template <typename Kind>
+int CountEffects() {
+  const auto& effects = GetEffectManager().effects;
+  return static_cast<int>(
+      std::count_if(effects.begin(), effects.end(), [](Effect* e) { return dynamic_cast<Kind*>(e) != nullptr; }));
+}
 
 // Preloads name with count planes under the lowest free numbers; answers the master's number.
 int MakePool(const std::string& name, int count);

@@ -135,6 +135,42 @@ TEST(PhysicsBody, GravityIsFifteenPointThreeWhateverTheMass) {
   EXPECT_EQ(heavy->GetVelocity().y, velocity.y);
 }
 
+// The force a twin body is given each step, exactly; the force callback takes no context of its own.
+float twinForceY = 0.0f;
+void AddTwinForce(const NewtonBody* body) {
+  const float force[3] = {0.0f, twinForceY, 0.0f};
+  NewtonBodyAddForce(body, force);
+}
+
+// A ball with the game's force callback and a twin of the same mass given the force by hand move alike, bit
+// for bit, only when the game hands the library exactly that force.
+TEST(PhysicsBody, GravityHandsTheLibraryExactlyMassTimesMinusFifteenPointThree) {
+  struct Case {
+    float mass;
+    float forceY;
+  };
+  for (const Case c : {Case{10.0f, -153.0f}, Case{40.0f, -612.0f}}) {
+    PlayField field(false);
+    Ball* ball = field.Drop(-5, 0, 0);
+    Ball* twin = field.Drop(5, 0, 0);
+    for (Ball* b : {ball, twin}) b->SetMassMatrix(c.mass, SphereInertia(c.mass, 1.0f));
+    twinForceY = c.forceY;
+    NewtonBodySetForceAndTorqueCallback(twin->body, AddTwinForce);
+    for (int step = 0; step < 3; ++step) {
+      field.Step(1);
+      const Vec4 v = ball->GetVelocity();
+      const Vec4 twinV = twin->GetVelocity();
+      EXPECT_EQ(v.x, twinV.x);
+      EXPECT_EQ(v.y, twinV.y) << "mass " << c.mass << " step " << step;
+      EXPECT_EQ(v.z, twinV.z);
+      EXPECT_EQ(ball->GetPosition().y, twin->GetPosition().y);
+      float omega[3];
+      NewtonBodyGetOmega(ball->body, omega);
+      EXPECT_EQ(omega[0] + omega[1] + omega[2], 0.0f) << "no torque";
+    }
+  }
+}
+
 TEST(PhysicsBody, MasslessBodyStaysWhereItIsPut) {
   PlayField field(false);
   Ball* ball = field.Drop(1, 2, 0);
