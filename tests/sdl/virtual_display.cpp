@@ -72,6 +72,9 @@ bool StartVirtualDisplay(std::string* why) {
   }
   g_display = ":" + number;
   setenv("DISPLAY", g_display.c_str(), 1);
+  // Mesa's shader cache writes into the user's home, so tests would leave files behind; with it on, the leak
+  // checker also crashes now and then at exit, reading a thread-local block the cache's loading left it.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   return true;
 }
 
