@@ -217,28 +217,28 @@ int GetDisplayHeight() { return State().display.height; }
 
 namespace {
 
-engine::core::InputState& PolledInput() {
-  State().backend->PollInput();
+engine::core::InputState& PolledInput(engine::InputRead read) {
+  State().backend->PollInput(read);
   return State().input;
 }
 
 }  // namespace
 
 int GetMouseMoveX() {
-  auto& in = PolledInput();
+  auto& in = PolledInput(engine::InputRead::kMouseMove);
   int v = in.mouseDx;
   in.mouseDx = 0;
   return v;
 }
 
 int GetMouseMoveY() {
-  auto& in = PolledInput();
+  auto& in = PolledInput(engine::InputRead::kMouseMove);
   int v = in.mouseDy;
   in.mouseDy = 0;
   return v;
 }
 
-int GetMouseButtons() { return PolledInput().buttons; }
+int GetMouseButtons() { return PolledInput(engine::InputRead::kMouseButtons).buttons; }
 
 void HideMouseCursor() {
   State().display.cursorHidden = true;
@@ -251,11 +251,11 @@ void PlaceMousePointer(int x, int y) {
   State().backend->PlacePointer(x, y);
 }
 
-int EscapeKeyHit() { return PolledInput().keys[1] ? 1 : 0; }
-int ReturnKeyHit() { return PolledInput().keys[28] ? 1 : 0; }
+int EscapeKeyHit() { return PolledInput(engine::InputRead::kEscapeKey).keys[1] ? 1 : 0; }
+int ReturnKeyHit() { return PolledInput(engine::InputRead::kReturnKey).keys[28] ? 1 : 0; }
 
 int GetFirstKeyDownScanCode() {
-  const auto& keys = PolledInput().keys;
+  const auto& keys = PolledInput(engine::InputRead::kLowestKey).keys;
   for (std::size_t k = 1; k < keys.size(); ++k)
     if (keys[k]) return static_cast<int>(k);
   return 0;
