@@ -4,7 +4,10 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 namespace engine {
 
@@ -79,6 +82,7 @@ void ResetState(Core& c) {
   c.lastError = kErrorNone;
   c.nextSpriteOrder = 1;
   Seed(c.rngState, 0);
+  c.namedLoadFailures.clear();
   g_lastFrameMs = 0;
 }
 
@@ -88,16 +92,49 @@ std::string ResolvePath(const std::string& fileName) {
   return path;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& why) {
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    why = errno == ENOENT ? "missing" : std::string("cannot be opened (") + std::strerror(errno) + ")";
+    return false;
+  }
   std::uint8_t buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + got);
   bool failed = std::ferror(f) != 0;  // a directory opens but fails to read
+  int readError = errno;
   std::fclose(f);
-  return !failed && !out.empty();
+  if (failed) {
+    why = std::string("cannot be read (") + std::strerror(readError) + ")";
+    return false;
+  }
+  if (out.empty()) {
+    why = "empty";
+    return false;
+  }
+  return true;
+}
+
+void LoadFailed(const std::string& path, const std::string& why) {
+  SetError(kErrorLoadFailed);
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path full = fs::absolute(fs::path(path), error);
+  full = error ? fs::path(path) : full.lexically_normal();
+  std::string named = full.string();
+  std::string line = "cannot load " + named + ": " + why;
+  // With a whole folder gone, every file in it would say "missing": the folder is named once instead.
+  fs::path missingFolder;
+  for (fs::path folder = full.parent_path(); folder.has_relative_path() && !fs::exists(folder, error);
+       folder = folder.parent_path())
+    missingFolder = folder;
+  if (!missingFolder.empty()) {
+    named = missingFolder.string();
+    line = "cannot load anything from " + named + ": the folder is missing";
+  }
+  if (!State().namedLoadFailures.insert(named).second) return;
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
 }
 
 }  // namespace core
