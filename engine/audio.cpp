@@ -56,8 +56,10 @@ void LoadSoundFile(const std::string& fileName, int sound) {
   if (!FreeFor(State().sounds, sound)) return;
   auto s = std::make_unique<engine::SoundState>();
   s->path = engine::core::ResolvePath(fileName);
-  if (!engine::core::ReadWholeFile(s->path, s->data) || !engine::core::DecodeWavLength(s->data, s->lengthMs)) {
-    SetError(engine::kErrorLoadFailed);
+  std::string why;
+  if (!engine::core::ReadWholeFile(s->path, s->data, why) ||
+      !engine::core::DecodeWavLength(s->data, s->lengthMs, why)) {
+    engine::core::LoadFailed(s->path, why);
     return;
   }
   State().sounds.Put(sound, std::move(s));
@@ -93,8 +95,10 @@ void LoadMusicFile(const std::string& fileName, int music) {
   if (!FreeFor(State().music, music)) return;
   auto m = std::make_unique<engine::MusicState>();
   m->path = engine::core::ResolvePath(fileName);
-  if (!engine::core::ReadWholeFile(m->path, m->data) || !engine::core::DecodeMp3Length(m->data, m->lengthMs)) {
-    SetError(engine::kErrorLoadFailed);
+  std::string why;
+  if (!engine::core::ReadWholeFile(m->path, m->data, why) ||
+      !engine::core::DecodeMp3Length(m->data, m->lengthMs, why)) {
+    engine::core::LoadFailed(m->path, why);
     return;
   }
   State().music.Put(music, std::move(m));

@@ -68,8 +68,11 @@ bool ParseMp3Header(const std::vector<std::uint8_t>& d, std::size_t at, Mp3Frame
 
 }  // namespace
 
-bool DecodeWavLength(const std::vector<std::uint8_t>& d, int& lengthMs) {
-  if (d.size() < 12 || !Tag(d, 0, "RIFF") || !Tag(d, 8, "WAVE")) return false;
+bool DecodeWavLength(const std::vector<std::uint8_t>& d, int& lengthMs, std::string& why) {
+  if (d.size() < 12 || !Tag(d, 0, "RIFF") || !Tag(d, 8, "WAVE")) {
+    why = "not a WAVE sound";
+    return false;
+  }
   std::uint32_t byteRate = 0;
   std::uint16_t blockAlign = 0;
   bool haveFormat = false;
@@ -77,34 +80,57 @@ bool DecodeWavLength(const std::vector<std::uint8_t>& d, int& lengthMs) {
   while (at + 8 <= d.size()) {
     std::uint32_t size = Le32(d, at + 4);
     std::size_t body = at + 8;
-    if (size > d.size() - body) return false;  // a chunk runs past the end: truncated
+    if (size > d.size() - body) {
+      why = "truncated";  // a chunk runs past the end
+      return false;
+    }
     if (Tag(d, at, "fmt ")) {
-      if (size < 16) return false;
+      if (size < 16) {
+        why = "damaged (format chunk too short)";
+        return false;
+      }
       std::uint16_t format = Le16(d, body), channels = Le16(d, body + 2);
       std::uint32_t rate = Le32(d, body + 4);
       byteRate = Le32(d, body + 8);
       blockAlign = Le16(d, body + 12);
       std::uint16_t bits = Le16(d, body + 14);
-      if (format != kWavePcm && format != kWaveFloat && format != kWaveExtensible) return false;
-      if (channels == 0 || channels > 8 || rate == 0 || rate > 384000) return false;
-      if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-      if (blockAlign != channels * bits / 8 || byteRate != rate * blockAlign) return false;
+      if (format != kWavePcm && format != kWaveFloat && format != kWaveExtensible) {
+        why = "an encoding that cannot be played (format " + std::to_string(format) + ")";
+        return false;
+      }
+      if (channels == 0 || channels > 8 || rate == 0 || rate > 384000 ||
+          (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+        why = "a sample layout that cannot be played";
+        return false;
+      }
+      if (blockAlign != channels * bits / 8 || byteRate != rate * blockAlign) {
+        why = "damaged (format chunk disagrees with itself)";
+        return false;
+      }
       haveFormat = true;
     } else if (Tag(d, at, "data")) {
-      if (!haveFormat || size % blockAlign != 0) return false;
+      if (!haveFormat || size % blockAlign != 0) {
+        why = haveFormat ? "damaged (sound data cut inside a sample)" : "damaged (sound data before its format)";
+        return false;
+      }
       lengthMs = static_cast<int>(static_cast<std::uint64_t>(size) * 1000u / byteRate);
       return true;
     }
     at = body + size + (size & 1u);  // chunks are padded to even sizes
   }
+  // The RIFF header gives the size the whole file should have.
+  why = Le32(d, 4) > d.size() - 8 ? "truncated" : "no sound data";
   return false;
 }
 
-bool DecodeMp3Length(const std::vector<std::uint8_t>& d, int& lengthMs) {
+bool DecodeMp3Length(const std::vector<std::uint8_t>& d, int& lengthMs, std::string& why) {
   std::size_t at = 0;
   // An ID3v2 tag in front: 10 header bytes and a size of four 7-bit bytes.
   if (d.size() >= 10 && d[0] == 'I' && d[1] == 'D' && d[2] == '3') {
-    if ((d[6] | d[7] | d[8] | d[9]) & 0x80) return false;
+    if ((d[6] | d[7] | d[8] | d[9]) & 0x80) {
+      why = "damaged (ID3 tag)";
+      return false;
+    }
     std::size_t tagSize = static_cast<std::size_t>(d[6]) << 21 | static_cast<std::size_t>(d[7]) << 14 |
                           static_cast<std::size_t>(d[8]) << 7 | d[9];
     at = 10 + tagSize + ((d[5] & 0x10) ? 10 : 0);
@@ -119,14 +145,27 @@ bool DecodeMp3Length(const std::vector<std::uint8_t>& d, int& lengthMs) {
   int frames = 0;
   while (at < end) {
     Mp3Frame f;
-    if (!ParseMp3Header(d, at, f) || f.bytes > end - at) return false;
-    if (rate != 0 && f.sampleRate != rate) return false;
+    if (!ParseMp3Header(d, at, f)) {
+      why = frames == 0 ? "not an MP3" : "damaged (no frame at byte " + std::to_string(at) + ")";
+      return false;
+    }
+    if (f.bytes > end - at) {
+      why = "truncated";
+      return false;
+    }
+    if (rate != 0 && f.sampleRate != rate) {
+      why = "damaged (the sample rate changes at byte " + std::to_string(at) + ")";
+      return false;
+    }
     rate = f.sampleRate;
     samples += static_cast<std::uint64_t>(f.samples);
     at += f.bytes;
     ++frames;
   }
-  if (frames == 0 || rate == 0) return false;
+  if (frames == 0 || rate == 0) {
+    why = at > end ? "truncated" : "no sound frames";
+    return false;
+  }
   lengthMs = static_cast<int>(samples * 1000u / static_cast<std::uint64_t>(rate));
   return true;
 }

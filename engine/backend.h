@@ -8,6 +8,15 @@
 
 namespace engine {
 
+// What an input query answers from, so a backend can tell which keys and buttons the game has read.
+enum class InputRead {
+  kMouseMove,     // GetMouseMoveX, GetMouseMoveY: no key or button
+  kMouseButtons,  // GetMouseButtons: every button
+  kEscapeKey,     // EscapeKeyHit: scan code 1
+  kReturnKey,     // ReturnKeyHit: scan code 28
+  kLowestKey,     // GetFirstKeyDownScanCode: every key
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -22,8 +31,9 @@ class Backend {
   virtual void Present() = 0;
   // Feeds pending window and input events into the core (the input functions below); called at every frame.
   virtual void PumpEvents() = 0;
-  // Called at every input query, so input can change between two queries with no frame between them.
-  virtual void PollInput() { PumpEvents(); }
+  // Called at every input query, before it answers, so input can change between two queries with no frame
+  // between them; read says what the query answers from.
+  virtual void PollInput(InputRead /*read*/) { PumpEvents(); }
   // The engine clock in milliseconds; only differences matter.
   virtual int NowMs() = 0;
   // Waits about this long (frame-rate limit); a test backend may simply move its clock.

@@ -4,7 +4,10 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 namespace engine {
 
@@ -79,6 +82,7 @@ void ResetState(Core& c) {
   c.lastError = kErrorNone;
   c.nextSpriteOrder = 1;
   Seed(c.rngState, 0);
+  c.namedLoadFailures.clear();
   g_lastFrameMs = 0;
 }
 
@@ -88,16 +92,49 @@ std::string ResolvePath(const std::string& fileName) {
   return path;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& why) {
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    why = errno == ENOENT ? "missing" : std::string("cannot be opened (") + std::strerror(errno) + ")";
+    return false;
+  }
   std::uint8_t buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + got);
   bool failed = std::ferror(f) != 0;  // a directory opens but fails to read
+  int readError = errno;
   std::fclose(f);
-  return !failed && !out.empty();
+  if (failed) {
+    why = std::string("cannot be read (") + std::strerror(readError) + ")";
+    return false;
+  }
+  if (out.empty()) {
+    why = "empty";
+    return false;
+  }
+  return true;
+}
+
+void LoadFailed(const std::string& path, const std::string& why) {
+  SetError(kErrorLoadFailed);
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path full = fs::absolute(fs::path(path), error);
+  full = error ? fs::path(path) : full.lexically_normal();
+  std::string named = full.string();
+  std::string line = "cannot load " + named + ": " + why;
+  // With a whole folder gone, every file in it would say "missing": the folder is named once instead.
+  fs::path missingFolder;
+  for (fs::path folder = full.parent_path(); folder.has_relative_path() && !fs::exists(folder, error);
+       folder = folder.parent_path())
+    missingFolder = folder;
+  if (!missingFolder.empty()) {
+    named = missingFolder.string();
+    line = "cannot load anything from " + named + ": the folder is missing";
+  }
+  if (!State().namedLoadFailures.insert(named).second) return;
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
 }
 
 }  // namespace core
@@ -217,28 +254,28 @@ int GetDisplayHeight() { return State().display.height; }
 
 namespace {
 
-engine::core::InputState& PolledInput() {
-  State().backend->PollInput();
+engine::core::InputState& PolledInput(engine::InputRead read) {
+  State().backend->PollInput(read);
   return State().input;
 }
 
 }  // namespace
 
 int GetMouseMoveX() {
-  auto& in = PolledInput();
+  auto& in = PolledInput(engine::InputRead::kMouseMove);
   int v = in.mouseDx;
   in.mouseDx = 0;
   return v;
 }
 
 int GetMouseMoveY() {
-  auto& in = PolledInput();
+  auto& in = PolledInput(engine::InputRead::kMouseMove);
   int v = in.mouseDy;
   in.mouseDy = 0;
   return v;
 }
 
-int GetMouseButtons() { return PolledInput().buttons; }
+int GetMouseButtons() { return PolledInput(engine::InputRead::kMouseButtons).buttons; }
 
 void HideMouseCursor() {
   State().display.cursorHidden = true;
@@ -251,11 +288,11 @@ void PlaceMousePointer(int x, int y) {
   State().backend->PlacePointer(x, y);
 }
 
-int EscapeKeyHit() { return PolledInput().keys[1] ? 1 : 0; }
-int ReturnKeyHit() { return PolledInput().keys[28] ? 1 : 0; }
+int EscapeKeyHit() { return PolledInput(engine::InputRead::kEscapeKey).keys[1] ? 1 : 0; }
+int ReturnKeyHit() { return PolledInput(engine::InputRead::kReturnKey).keys[28] ? 1 : 0; }
 
 int GetFirstKeyDownScanCode() {
-  const auto& keys = PolledInput().keys;
+  const auto& keys = PolledInput(engine::InputRead::kLowestKey).keys;
   for (std::size_t k = 1; k < keys.size(); ++k)
     if (keys[k]) return static_cast<int>(k);
   return 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ struct Core {
   std::uint64_t nextSpriteOrder = 1;
   std::uint64_t nextVersion = 1;
   std::uint64_t rngState = 0;
+  std::set<std::string> namedLoadFailures;  // files and folders already named on standard error
   std::unique_ptr<Backend> backend;
 };
 
@@ -140,7 +142,12 @@ int Exists(const Table<T>& table, int n) {
 }
 void ResetState(Core& core);                           // everything back to a fresh engine, backend kept
 std::string ResolvePath(const std::string& fileName);  // '\' becomes '/'
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);  // false when missing/empty
+// The whole file; false, with why ("missing", "empty", ...), when it cannot be read or holds nothing.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& why);
+// A load of path failed for the reason why: records the error and names the file on standard error, one line
+// ("<program>: cannot load <full path>: <why>") the first time it fails. A file whose folder is missing
+// names the highest missing folder instead, once for everything in it.
+void LoadFailed(const std::string& path, const std::string& why);
 void UpdateSound(SoundState& sound, int nowMs);
 void UpdateMusic(MusicState& music, int nowMs);
 int Now();  // the backend's clock
@@ -151,11 +158,12 @@ Matrix4 RotationZ(float degrees);
 Matrix4 EulerRotation(const Vec3& degrees);  // about x, then y, then z
 Vec3 EulerAngles(const Matrix4& rotation);   // the inverse of EulerRotation
 
-// Model and picture decoders; each answers false for anything it cannot read.
-bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out);
-bool DecodePng(const std::vector<std::uint8_t>& data, ImageState& out);
-bool DecodeWavLength(const std::vector<std::uint8_t>& data, int& lengthMs);
-bool DecodeMp3Length(const std::vector<std::uint8_t>& data, int& lengthMs);
+// Model, picture and sound decoders; each answers false for anything it cannot read, with why in a few
+// words ("not a PNG", "truncated", "damaged (...)").
+bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out, std::string& why);
+bool DecodePng(const std::vector<std::uint8_t>& data, ImageState& out, std::string& why);
+bool DecodeWavLength(const std::vector<std::uint8_t>& data, int& lengthMs, std::string& why);
+bool DecodeMp3Length(const std::vector<std::uint8_t>& data, int& lengthMs, std::string& why);
 
 template <typename T>
 std::vector<int> Table<T>::Ascending() const {

@@ -2,8 +2,9 @@
 //
 // Every resource is a plain int number chosen by the caller. An operation on 0, on a number outside the
 // managed range or on an empty number does nothing and records an error code (see EngineLastError); a query
-// then answers 0 (sprite width and height answer -1). Loads never throw and never print: a missing or
-// malformed file leaves the number empty. File names may use the game's own '\' separators.
+// then answers 0 (sprite width and height answer -1). Loads never throw: a missing or malformed file leaves
+// the number empty and is named once on standard error with the reason (a missing folder once for all the
+// files in it). File names may use the game's own '\' separators.
 // Coordinates are Direct3D's left-handed world, +y up; angles in degrees; scales in percent.
 #pragma once
 

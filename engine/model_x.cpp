@@ -5,6 +5,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine::core {
@@ -18,16 +19,15 @@ constexpr std::size_t kXHeaderBytes = 16;
 
 // A text model is printable text whose braces close in order. Checking this first refuses binary, cut
 // and random files before the importer sees them (its parser leaks what it built when it gives up).
-bool LooksLikeWholeTextModel(const std::vector<std::uint8_t>& data) {
-  if (data.size() < kXHeaderBytes || std::memcmp(data.data(), kXMagic, 4) != 0 ||
-      std::memcmp(data.data() + 8, kXTextFormat, 4) != 0)
-    return false;
+// Answers why not, or nullptr for a whole text model.
+const char* WholeTextModelFault(const std::vector<std::uint8_t>& data) {
+  if (data.size() < kXHeaderBytes || std::memcmp(data.data(), kXMagic, 4) != 0) return "not a DirectX model";
+  if (std::memcmp(data.data() + 8, kXTextFormat, 4) != 0) return "not a text model (binary or compressed)";
   long depth = 0;
   bool inQuote = false, inComment = false;
   for (std::size_t i = kXHeaderBytes; i < data.size(); ++i) {
     std::uint8_t c = data[i];
-    if (c < 32 && c != '\t' && c != '\n' && c != '\r') return false;
-    if (c == 127) return false;
+    if ((c < 32 && c != '\t' && c != '\n' && c != '\r') || c == 127) return "damaged (not text)";
     if (inComment) {
       inComment = c != '\n';
       continue;
@@ -36,9 +36,17 @@ bool LooksLikeWholeTextModel(const std::vector<std::uint8_t>& data) {
     if (inQuote) continue;
     if (c == '#' || (c == '/' && i + 1 < data.size() && data[i + 1] == '/')) inComment = true;
     if (c == '{') ++depth;
-    if (c == '}' && --depth < 0) return false;
+    if (c == '}' && --depth < 0) return "damaged (a brace closes that never opened)";
   }
-  return depth == 0 && !inQuote;
+  return depth == 0 && !inQuote ? nullptr : "truncated";
+}
+
+// The importer's message on one line.
+std::string OneLine(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 std::uint8_t ColourByte(float c) {
@@ -106,18 +114,28 @@ void AppendNode(const aiScene* scene, const aiNode* node, const Matrix4& parent,
 
 }  // namespace
 
-bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out) {
-  if (!LooksLikeWholeTextModel(data)) return false;
+bool DecodeModelX(const std::vector<std::uint8_t>& data, Mesh& out, std::string& why) {
+  if (const char* fault = WholeTextModelFault(data)) {
+    why = fault;
+    return false;
+  }
   Assimp::Importer importer;
   // The .x format is left-handed as the engine is: converting to left-handed undoes the importer's own
   // conversion, so positions, texture coordinates and winding come back as written in the file.
   const aiScene* scene = importer.ReadFileFromMemory(
       data.data(), data.size(), aiProcess_ConvertToLeftHanded | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices,
       "x");
-  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) return false;
+  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+    std::string message = OneLine(importer.GetErrorString());
+    why = message.empty() ? "damaged" : "damaged (" + message + ")";
+    return false;
+  }
   Mesh mesh;
   AppendNode(scene, scene->mRootNode, Matrix4{}, mesh, 0);
-  if (mesh.vertices.empty() || mesh.indices.empty()) return false;
+  if (mesh.vertices.empty() || mesh.indices.empty()) {
+    why = "holds no triangles";
+    return false;
+  }
   out = std::move(mesh);
   return true;
 }

@@ -76,11 +76,12 @@ std::vector<int> ObjectNumbers() { return core::State().objects.Ascending(); }
 
 void LoadObjectFile(const std::string& fileName, int object) {
   if (!FreeForNewObject(object)) return;
+  std::string path = engine::core::ResolvePath(fileName);
   std::vector<std::uint8_t> data;
   Mesh mesh;
-  if (!engine::core::ReadWholeFile(engine::core::ResolvePath(fileName), data) ||
-      !engine::core::DecodeModelX(data, mesh)) {
-    SetError(engine::kErrorLoadFailed);
+  std::string why;
+  if (!engine::core::ReadWholeFile(path, data, why) || !engine::core::DecodeModelX(data, mesh, why)) {
+    engine::core::LoadFailed(path, why);
     return;
   }
   PutObject(object, std::move(mesh));

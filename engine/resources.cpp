@@ -180,10 +180,12 @@ void CreateImageFromMemoryBlock(int image, int block) {
 
 void LoadImageFile(const std::string& fileName, int image) {
   if (!FreeFor(State().images, image)) return;
+  std::string path = engine::core::ResolvePath(fileName);
   std::vector<std::uint8_t> data;
   auto img = std::make_unique<engine::ImageState>();
-  if (!engine::core::ReadWholeFile(engine::core::ResolvePath(fileName), data) || !engine::core::DecodePng(data, *img)) {
-    SetError(engine::kErrorLoadFailed);
+  std::string why;
+  if (!engine::core::ReadWholeFile(path, data, why) || !engine::core::DecodePng(data, *img, why)) {
+    engine::core::LoadFailed(path, why);
     return;
   }
   PutImage(image, std::move(img));

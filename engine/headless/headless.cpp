@@ -32,7 +32,7 @@ class HeadlessBackend final : public engine::Backend {
 
   void PumpEvents() override {}
 
-  void PollInput() override {
+  void PollInput(engine::InputRead /*read*/) override {
     if (inputHook) {
       auto hook = inputHook;
       hook();

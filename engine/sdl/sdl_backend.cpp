@@ -3,6 +3,7 @@
 
 #include "engine/scene.h"
 #include "engine/sdl/audio.h"
+#include "engine/sdl/input_stream.h"
 #include "engine/sdl/keymap.h"
 #include "engine/sdl/renderer.h"
 
@@ -10,7 +11,6 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -27,12 +27,10 @@ constexpr int kStartHeight = 768;
 constexpr const char* kWindowTitle = "Tollivane";
 constexpr const char* kRunHint = "xvfb-run runs it in a virtual X server";
 
-// A key or button pressed and released between two reads would never be seen. Such a tap stays held until
-// the next frame begins, or, in a loop that reads input without drawing frames, until this long after the
-// first read that could see it.
-constexpr Uint32 kTapHoldMs = 40;
 constexpr int kKeyCount = 256;
 constexpr int kButtonBits = 4;  // left, right, middle, fourth
+constexpr int kScanEscape = 1;
+constexpr int kScanReturn = 28;
 
 int ButtonBit(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -48,15 +46,6 @@ int ButtonBit(Uint8 sdlButton) {
       return 0;
   }
 }
-
-// One key or button as the game sees it, with a release that may wait until the press was seen.
-struct Latch {
-  bool down = false;
-  bool releasePending = false;
-  std::uint64_t pressFrame = 0;
-  bool observed = false;  // a read happened since the press
-  Uint32 observedAtMs = 0;
-};
 
 // Silences standard error while the window system, GL driver and sound libraries are probed: they print
 // their own notes (missing runtime directories, absent sound cards) that say nothing to a player. What went
@@ -104,7 +93,7 @@ class SdlBackend final : public engine::Backend {
   void PlacePointer(int x, int y) override;
   void Present() override;
   void PumpEvents() override;
-  void PollInput() override;
+  void PollInput(engine::InputRead read) override;
   int NowMs() override { return static_cast<int>(SDL_GetTicks64() - startTicks_); }
   void Delay(int ms) override {
     if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
@@ -131,9 +120,8 @@ class SdlBackend final : public engine::Backend {
   void DrawableSize(int* width, int* height) const;
   void ShowIfPending();
   void HandleEvents(bool frameBoundary);
-  void Press(Latch& latch);
-  bool Release(Latch& latch, bool frameBoundary, Uint32 now);  // true when the release takes effect now
   void ReleaseEverything();
+  int ButtonBits() const;
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -146,9 +134,8 @@ class SdlBackend final : public engine::Backend {
   std::string rendererName_;
   std::function<void()> presentHook_;
 
-  std::uint64_t frame_ = 1;
-  std::array<Latch, kKeyCount> keys_{};
-  std::array<Latch, kButtonBits> buttons_{};
+  InputStream keys_{kKeyCount};       // by the game's scan code
+  InputStream buttons_{kButtonBits};  // bit i of GetMouseButtons
 };
 
 SdlBackend::~SdlBackend() {
@@ -289,53 +276,22 @@ bool SdlBackend::Capture(Frame* frame) {
 
 // ---- Input --------------------------------------------------------------------------------------------------
 
-void SdlBackend::Press(Latch& latch) {
-  latch.down = true;
-  latch.releasePending = false;
-  latch.pressFrame = frame_;
-  latch.observed = false;
-}
-
-bool SdlBackend::Release(Latch& latch, bool frameBoundary, Uint32 now) {
-  if (!latch.down) return false;
-  bool seenLongEnough = latch.observed && now - latch.observedAtMs >= kTapHoldMs;
-  if (frameBoundary || latch.pressFrame < frame_ || seenLongEnough) {
-    latch.down = false;
-    latch.releasePending = false;
-    return true;
-  }
-  latch.releasePending = true;
-  return false;
-}
-
 void SdlBackend::ReleaseEverything() {
-  for (Latch& k : keys_) k = Latch{};
-  for (Latch& b : buttons_) b = Latch{};
+  keys_.Clear();
+  buttons_.Clear();
   engine::InputReleaseAll();
 }
 
-int ButtonBits(const std::array<Latch, kButtonBits>& buttons) {
+int SdlBackend::ButtonBits() const {
   int bits = 0;
   for (int i = 0; i < kButtonBits; ++i) {
-    if (buttons[static_cast<std::size_t>(i)].down) bits |= 1 << i;
+    if (buttons_.Down(i)) bits |= 1 << i;
   }
   return bits;
 }
 
 void SdlBackend::HandleEvents(bool frameBoundary) {
-  Uint32 now = SDL_GetTicks();
-  if (frameBoundary) ++frame_;
-  bool buttonsChanged = false;
-
-  // Releases that waited for their press to be seen.
-  for (int code = 0; code < kKeyCount; ++code) {
-    Latch& k = keys_[static_cast<std::size_t>(code)];
-    if (k.releasePending && Release(k, false, now)) engine::InputSetKey(code, false);
-  }
-  for (Latch& b : buttons_) {
-    if (b.releasePending && Release(b, false, now)) buttonsChanged = true;
-  }
-
+  // Window events and motion take effect at once; presses and releases join their stream in arrival order.
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -352,27 +308,13 @@ void SdlBackend::HandleEvents(bool frameBoundary) {
       case SDL_KEYUP: {
         if (e.key.repeat != 0) break;
         int code = GameScanCode(e.key.keysym.scancode);
-        if (code <= 0 || code >= kKeyCount) break;
-        Latch& k = keys_[static_cast<std::size_t>(code)];
-        if (e.type == SDL_KEYDOWN) {
-          Press(k);
-          engine::InputSetKey(code, true);
-        } else if (Release(k, false, now)) {
-          engine::InputSetKey(code, false);
-        }
+        if (code > 0 && code < kKeyCount) keys_.Queue(code, e.type == SDL_KEYDOWN);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         int bit = ButtonBit(e.button.button);
-        if (bit == 0) break;
-        Latch& b = buttons_[static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bit)))];
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          Press(b);
-          buttonsChanged = true;
-        } else if (Release(b, false, now)) {
-          buttonsChanged = true;
-        }
+        if (bit != 0) buttons_.Queue(__builtin_ctz(static_cast<unsigned>(bit)), e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
       case SDL_MOUSEMOTION:
@@ -382,26 +324,35 @@ void SdlBackend::HandleEvents(bool frameBoundary) {
         break;
     }
   }
-  if (buttonsChanged) engine::InputSetMouseButtons(ButtonBits(buttons_));
+
+  Uint32 now = SDL_GetTicks();
+  keys_.Apply(frameBoundary, now, [](int code, bool down) { engine::InputSetKey(code, down); });
+  bool buttonsChanged = false;
+  buttons_.Apply(frameBoundary, now, [&buttonsChanged](int, bool) { buttonsChanged = true; });
+  if (buttonsChanged) engine::InputSetMouseButtons(ButtonBits());
 }
 
 void SdlBackend::PumpEvents() { HandleEvents(true); }
 
-void SdlBackend::PollInput() {
+void SdlBackend::PollInput(engine::InputRead read) {
   HandleEvents(false);
-  // Whatever is held now has been seen by this read.
+  // What this query answers from has now been seen by the game.
   Uint32 now = SDL_GetTicks();
-  for (Latch& k : keys_) {
-    if (k.down && !k.observed) {
-      k.observed = true;
-      k.observedAtMs = now;
-    }
-  }
-  for (Latch& b : buttons_) {
-    if (b.down && !b.observed) {
-      b.observed = true;
-      b.observedAtMs = now;
-    }
+  switch (read) {
+    case engine::InputRead::kMouseMove:
+      break;
+    case engine::InputRead::kMouseButtons:
+      buttons_.SeenAll(now);
+      break;
+    case engine::InputRead::kEscapeKey:
+      keys_.Seen(kScanEscape, now);
+      break;
+    case engine::InputRead::kReturnKey:
+      keys_.Seen(kScanReturn, now);
+      break;
+    case engine::InputRead::kLowestKey:
+      keys_.SeenAll(now);
+      break;
   }
 }
 

@@ -1,10 +1,13 @@
-// loaders_test.cpp -- models, pictures, sounds and music from files: good ones load, damaged ones leave
-// the number empty without a crash or a message
+// loaders_test.cpp -- models, pictures, sounds and music from files: good ones load without a word, damaged
+// ones leave the number empty and are named on standard error, once, with the reason
 #include "engine_fixture.h"
 
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
 
 // The model importer's parser leaks the pieces it had built when it gives up on a malformed file (a few
 // hundred bytes a refused load); that is the library's, not the engine's, so the leak checker of the
@@ -128,6 +131,9 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
   return out;
 }
 
+// The name the engine's lines start with: this test program's.
+std::string Program() { return program_invocation_short_name; }
+
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> v, std::size_t keep) {
   v.resize(keep);
   return v;
@@ -171,9 +177,14 @@ TEST_F(LoaderTest, GoodFilesLoadWithTheirSizesAndLengths) {
   WriteBytes("pic.png", MakePng(5, 3));
   WriteBytes("hit.wav", MakeWav(250));
   WriteBytes("song.mp3", MakeMp3(100));
+  WriteText("quad.x", kQuadModel);
+  testing::internal::CaptureStderr();
   LoadImageFile("pic.png", 1);
   LoadSoundFile("hit.wav", 1);
   LoadMusicFile("song.mp3", 1);
+  LoadObjectFile("quad.x", 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ObjectExists(1), 1);
   ASSERT_NE(engine::Image(1), nullptr);
   EXPECT_EQ(engine::Image(1)->width, 5);
   EXPECT_EQ(engine::Image(1)->height, 3);
@@ -184,7 +195,25 @@ TEST_F(LoaderTest, GoodFilesLoadWithTheirSizesAndLengths) {
   EXPECT_EQ(engine::Music(1)->lengthMs, 100 * 1152 * 1000 / 44100);
 }
 
-TEST_F(LoaderTest, DamagedFilesLeaveTheNumberEmpty) {
+// Loads a file of the kind its name ends with under number n; answers whether the number then holds it.
+bool LoadByKind(const std::string& name, const std::string& kind, int n) {
+  if (kind == "x") {
+    LoadObjectFile(name, n);
+    return ObjectExists(n) == 1;
+  }
+  if (kind == "png") {
+    LoadImageFile(name, n);
+    return ImageExists(n) == 1;
+  }
+  if (kind == "wav") {
+    LoadSoundFile(name, n);
+    return SoundExists(n) == 1;
+  }
+  LoadMusicFile(name, n);
+  return MusicExists(n) == 1;
+}
+
+TEST_F(LoaderTest, DamagedFilesLeaveTheNumberEmptyAndAreNamedWithTheReason) {
   std::vector<std::uint8_t> model = Bytes(kQuadModel), png = MakePng(8, 8), wav = MakeWav(100), mp3 = MakeMp3(10);
   std::vector<std::uint8_t> badFormat = wav;
   badFormat[20] = 0x55;  // an encoding no one plays
@@ -194,65 +223,74 @@ TEST_F(LoaderTest, DamagedFilesLeaveTheNumberEmpty) {
     const char* what;
     const char* kind;  // x, png, wav, mp3
     std::vector<std::uint8_t> bytes;
+    const char* reason;  // how the line ends
     bool write = true;
   } cases[] = {
-      {"missing model", "x", {}, false},
-      {"empty model", "x", {}},
-      {"truncated model", "x", Cut(model, model.size() / 2)},
-      {"header only model", "x", Cut(model, 17)},
-      {"random model", "x", RandomBytes(600, 1)},
+      {"missing model", "x", {}, ": missing", false},
+      {"empty model", "x", {}, ": empty"},
+      {"truncated model", "x", Cut(model, model.size() / 2), ": truncated"},
+      {"header only model", "x", Cut(model, 17), ": damaged"},
+      {"random model", "x", RandomBytes(600, 1), ": not a DirectX model"},
       {"random model with magic", "x",
        [] {
          auto r = RandomBytes(600, 2);
          std::copy_n("xof 0303txt 0032", 16, r.begin());
          return r;
-       }()},
+       }(),
+       ": damaged (not text)"},
       {"faces past the vertices", "x",
        Bytes("xof 0303txt 0032\nMesh M {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n"
-             " 1;\n 3;0,1,7;;\n}\n")},
+             " 1;\n 3;0,1,7;;\n}\n"),
+       ": holds no triangles"},
       {"counts that do not match", "x",
-       Bytes("xof 0303txt 0032\nMesh M {\n 5;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;;\n 1;\n 3;0,1,2;;\n}\n")},
-      {"binary model", "x", Bytes("xof 0303bin 0032\n")},
-      {"missing png", "png", {}, false},
-      {"empty png", "png", {}},
-      {"truncated png", "png", Cut(png, png.size() - 20)},
-      {"signature only png", "png", Cut(png, 8)},
-      {"random png", "png", RandomBytes(300, 3)},
-      {"missing wav", "wav", {}, false},
-      {"empty wav", "wav", {}},
-      {"truncated wav", "wav", Cut(wav, wav.size() - 1)},
-      {"header only wav", "wav", Cut(wav, 12)},
-      {"unknown wav encoding", "wav", badFormat},
-      {"random wav", "wav", RandomBytes(300, 4)},
-      {"missing mp3", "mp3", {}, false},
-      {"empty mp3", "mp3", {}},
-      {"truncated mp3", "mp3", Cut(mp3, mp3.size() - 100)},
-      {"mp3 with a gap", "mp3", gapInMp3},
-      {"random mp3", "mp3", RandomBytes(5000, 5)},
-      {"wav as music", "mp3", wav},
+       Bytes("xof 0303txt 0032\nMesh M {\n 5;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;;\n 1;\n 3;0,1,2;;\n}\n"), ": damaged"},
+      {"binary model", "x", Bytes("xof 0303bin 0032\n"), ": not a text model"},
+      {"missing png", "png", {}, ": missing", false},
+      {"empty png", "png", {}, ": empty"},
+      {"truncated png", "png", Cut(png, png.size() - 20), ": truncated"},
+      {"signature only png", "png", Cut(png, 8), ": truncated"},
+      {"random png", "png", RandomBytes(300, 3), ": not a PNG"},
+      {"missing wav", "wav", {}, ": missing", false},
+      {"empty wav", "wav", {}, ": empty"},
+      {"truncated wav", "wav", Cut(wav, wav.size() - 1), ": truncated"},
+      {"header only wav", "wav", Cut(wav, 12), ": truncated"},
+      {"unknown wav encoding", "wav", badFormat, ": an encoding that cannot be played"},
+      {"random wav", "wav", RandomBytes(300, 4), ": not a WAVE sound"},
+      {"missing mp3", "mp3", {}, ": missing", false},
+      {"empty mp3", "mp3", {}, ": empty"},
+      {"truncated mp3", "mp3", Cut(mp3, mp3.size() - 100), ": truncated"},
+      {"mp3 with a gap", "mp3", gapInMp3, ": damaged (no frame at byte 2085)"},
+      {"random mp3", "mp3", RandomBytes(5000, 5), ": not an MP3"},
+      {"wav as music", "mp3", wav, ": not an MP3"},
   };
   int n = 1;
   for (const Case& c : cases) {
     std::string name = std::string("damaged") + std::to_string(n) + "." + c.kind;
     if (c.write) WriteBytes(name, c.bytes);
     EngineClearError();
-    std::string kind = c.kind;
-    if (kind == "x") {
-      LoadObjectFile(name, n);
-      EXPECT_EQ(ObjectExists(n), 0) << c.what;
-    } else if (kind == "png") {
-      LoadImageFile(name, n);
-      EXPECT_EQ(ImageExists(n), 0) << c.what;
-    } else if (kind == "wav") {
-      LoadSoundFile(name, n);
-      EXPECT_EQ(SoundExists(n), 0) << c.what;
-    } else {
-      LoadMusicFile(name, n);
-      EXPECT_EQ(MusicExists(n), 0) << c.what;
-    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadByKind(name, c.kind, n)) << c.what;
+    EXPECT_FALSE(LoadByKind(name, c.kind, n)) << c.what;  // a second try fails again, without a second line
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(EngineLastError(), engine::kErrorLoadFailed) << c.what;
+    // One line: the program, the file by its full path, the reason.
+    std::string path = (std::filesystem::current_path() / name).string();
+    EXPECT_EQ(said.rfind(Program() + ": cannot load " + path + c.reason, 0), 0u) << c.what << ": " << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << c.what << ": " << said;
     ++n;
   }
+}
+
+TEST_F(LoaderTest, AMissingFolderIsNamedOnceForEverythingInIt) {
+  testing::internal::CaptureStderr();
+  LoadImageFile("..\\gone\\images\\menu\\play1.png", 1);
+  LoadImageFile("..\\gone\\images\\font.png", 2);
+  LoadSoundFile("..\\gone\\sounds\\HIT2.wav", 1);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ImageExists(1), 0);
+  EXPECT_EQ(SoundExists(1), 0);
+  std::string folder = (std::filesystem::current_path().parent_path() / "gone").string();
+  EXPECT_EQ(said, Program() + ": cannot load anything from " + folder + ": the folder is missing\n");
 }
 
 }  // namespace

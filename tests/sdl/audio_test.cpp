@@ -23,6 +23,30 @@ bool PollUntil(const std::function<bool()>& condition, int seconds) {
   return false;
 }
 
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// MPEG-1 layer III frames at 128 kbit/s and 44.1 kHz (417 bytes each) whose headers follow one another as
+// they should but whose contents are noise: a file that loads, and that the decoder finds damaged throughout.
+std::string WriteDamagedMp3(const char* name, int frames) {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t seed = 7;
+  for (int f = 0; f < frames; ++f) {
+    for (std::uint8_t b : {0xFF, 0xFB, 0x90, 0x00}) bytes.push_back(b);
+    for (int i = 0; i < 413; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      bytes.push_back(static_cast<std::uint8_t>(seed >> 24));
+    }
+  }
+  std::string path = ::testing::TempDir() + name;
+  WriteFile(path, bytes);
+  return path;
+}
+
 // A mono 16-bit WAVE file of a quiet tone, lengthMs long.
 std::string WriteTone(const char* name, int lengthMs) {
   constexpr int kRate = 22050;
@@ -53,10 +77,7 @@ std::string WriteTone(const char* name, int lengthMs) {
   put32(static_cast<std::uint32_t>(samples * 2));
   for (int i = 0; i < samples; ++i) put16(static_cast<std::uint16_t>((i / 25) % 2 == 0 ? 800 : -800));
   std::string path = ::testing::TempDir() + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return path;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  WriteFile(path, bytes);
   return path;
 }
 
@@ -104,6 +125,19 @@ TEST_F(SdlAudio, MusicLoopsPlaysOnceStopsAndIsReleased) {
   DeleteMusic(3);
   EXPECT_EQ(engine_sdl::MixerMusic(), 0);
   EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(SdlAudio, DamagedMusicPlaysWithoutTheDecodersMessages) {
+  LoadMusicFile(WriteDamagedMp3("damaged_music.mp3", 400), 4);
+  ASSERT_EQ(MusicExists(4), 1);
+  testing::internal::CaptureStderr();
+  PlayMusicLooped(4);
+  EXPECT_EQ(engine_sdl::MixerMusic(), 4);
+  // The silent device still decodes and mixes at the pace of real sound.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  StopMusic(4);
+  DeleteMusic(4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // game_screens_test.cpp -- the whole game in the real window: the title menu, then a game being played,
 // each saved as a screenshot of the run
+#include "game_folder.h"
 #include "scenes.h"
 #include "sdl_fixture.h"
 
@@ -8,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace sdltest {
 namespace {
@@ -30,15 +31,9 @@ TEST_F(GameScreens, TitleMenuAndAGameInProgressAreDrawnAndSaved) {
   fs::path media(TOLLIVANE_MEDIA_DIR);
   if (!fs::exists(media / "models" / "ball.x")) GTEST_SKIP() << "no generated media at " << media;
 
-  // The game reads ..\media and writes ..\hiscores.txt and debugLog.txt: give it a folder of its own.
-  fs::path root = fs::path(::testing::TempDir()) / ("tollivane_screens_" + std::to_string(getpid()));
-  fs::create_directories(root / "bin");
-  fs::remove(root / "media");
-  fs::create_directory_symlink(fs::absolute(media), root / "media");
   fs::path shots(TOLLIVANE_SCREENSHOT_DIR);
   fs::create_directories(shots);
-  fs::path oldDir = fs::current_path();
-  fs::current_path(root / "bin");
+  auto folder = std::make_unique<GameFolder>("tollivane_screens", media);
 
   // The script of the run, on the engine clock: look at the title menu, move the game's pointer onto the
   // Play button and click it, let the field fill, shoot twice, look again, then close the window.
@@ -77,7 +72,7 @@ TEST_F(GameScreens, TitleMenuAndAGameInProgressAreDrawnAndSaved) {
   });
   RunGame();
   engine_sdl::SetPresentHook(nullptr);
-  fs::current_path(oldDir);
+  folder.reset();
 
   std::printf("game frames per second while filling and playing: %.1f (%s)\n", playFrames / 5.0,
               engine_sdl::RendererName().c_str());
@@ -88,7 +83,6 @@ TEST_F(GameScreens, TitleMenuAndAGameInProgressAreDrawnAndSaved) {
   EXPECT_GT(LitShare(title), 0.05);
   EXPECT_GT(LitShare(playing), 0.05);
   EXPECT_NE(title.rgba, playing.rgba);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// input_test.cpp -- mouse, buttons and keys injected into the virtual X server reach the engine's queries
+// input_test.cpp -- mouse, buttons and keys, injected into the virtual X server or queued as window events,
+// reach the engine's queries
 #include "sdl_fixture.h"
 
 #include <SDL.h>
@@ -6,6 +7,8 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace sdltest {
 namespace {
@@ -21,6 +24,62 @@ bool PollUntil(const std::function<bool()>& condition) {
   return false;
 }
 
+// Events as the window system would queue them, all before the next read.
+void PushKey(SDL_Scancode key, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = key;
+  SDL_PushEvent(&e);
+}
+
+void PushButton(Uint8 button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.button = button;
+  SDL_PushEvent(&e);
+}
+
+// Reads keys as the name entry does: one frame a pass; a key down is waited for, drawing nothing, until no
+// key is held, asking for Return on the way. Answers the key of each pass that had one, and 28 appended when
+// Return was seen during a wait.
+std::vector<int> KeysOfNameEntryPasses(int passes) {
+  std::vector<int> typed;
+  for (int pass = 0; pass < passes; ++pass) {
+    int key = GetFirstKeyDownScanCode();
+    if (key != 0) {
+      // As tight as the game's own loop, so the reads alternate as there.
+      bool returnSeen = false;
+      bool letGo = false;
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!letGo && std::chrono::steady_clock::now() < deadline) {
+        letGo = GetFirstKeyDownScanCode() == 0;
+        if (!letGo) returnSeen = returnSeen || ReturnKeyHit() == 1;
+      }
+      EXPECT_TRUE(letGo) << "key " << key << " never let go";
+      typed.push_back(key);
+      if (returnSeen) typed.push_back(28);
+    }
+    RefreshScreen();
+  }
+  return typed;
+}
+
+// The same for the buttons: the buttons of each pass that had one, waited for until let go.
+std::vector<int> ButtonsOfPasses(int passes) {
+  std::vector<int> clicked;
+  for (int pass = 0; pass < passes; ++pass) {
+    int buttons = GetMouseButtons();
+    if (buttons != 0) {
+      EXPECT_TRUE(PollUntil([] { return GetMouseButtons() == 0; }));
+      clicked.push_back(buttons);
+    }
+    RefreshScreen();
+  }
+  return clicked;
+}
+
 class SdlInput : public SdlTest {
  protected:
   void SetUp() override {
@@ -31,6 +90,9 @@ class SdlInput : public SdlTest {
     ASSERT_EQ(RunOnDisplay("xdotool mousemove 300 300"), 0) << "xdotool is missing (scripts/setup installs it)";
     HideMouseCursor();
     for (int i = 0; i < 5; ++i) RefreshScreen();
+    // Nothing left over from an earlier test.
+    KeysOfNameEntryPasses(5);
+    ButtonsOfPasses(5);
     GetMouseMoveX();
     GetMouseMoveY();
   }
@@ -93,6 +155,119 @@ TEST_F(SdlInput, HeldKeyStaysDownUntilReleasedAndTapSurvivesUntilTheNextFrame) {
   EXPECT_EQ(GetFirstKeyDownScanCode(), 16);
   RefreshScreen();
   EXPECT_EQ(GetFirstKeyDownScanCode(), 0);
+}
+
+TEST_F(SdlInput, KeysPressedOneAfterAnotherAreEachThePassOfOneKey) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<SDL_Scancode, bool>> events;  // all queued before the first read
+    std::vector<int> passes;
+  };
+  const Case cases[] = {
+      {"taps in order, later ones lower",
+       {{SDL_SCANCODE_Z, true},
+        {SDL_SCANCODE_Z, false},
+        {SDL_SCANCODE_Q, true},
+        {SDL_SCANCODE_Q, false},
+        {SDL_SCANCODE_A, true},
+        {SDL_SCANCODE_A, false},
+        {SDL_SCANCODE_D, true},
+        {SDL_SCANCODE_D, false}},
+       {44, 16, 30, 32}},
+      {"one key twice",
+       {{SDL_SCANCODE_L, true}, {SDL_SCANCODE_L, false}, {SDL_SCANCODE_L, true}, {SDL_SCANCODE_L, false}},
+       {38, 38}},
+      {"a name ended by Return",
+       {{SDL_SCANCODE_B, true},
+        {SDL_SCANCODE_B, false},
+        {SDL_SCANCODE_O, true},
+        {SDL_SCANCODE_O, false},
+        {SDL_SCANCODE_RETURN, true},
+        {SDL_SCANCODE_RETURN, false}},
+       {48, 24, 28, 28}},
+      {"held together: the lowest counts",
+       {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_Q, true}, {SDL_SCANCODE_A, false}, {SDL_SCANCODE_Q, false}},
+       {16}},
+      {"a tap while another is held",
+       {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_Q, true}, {SDL_SCANCODE_Q, false}, {SDL_SCANCODE_A, false}},
+       {16}},
+      {"held together, then one alone",
+       {{SDL_SCANCODE_X, true},
+        {SDL_SCANCODE_W, true},
+        {SDL_SCANCODE_X, false},
+        {SDL_SCANCODE_W, false},
+        {SDL_SCANCODE_C, true},
+        {SDL_SCANCODE_C, false}},
+       {17, 46}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [key, down] : c.events) PushKey(key, down);
+    EXPECT_EQ(KeysOfNameEntryPasses(static_cast<int>(c.events.size()) + 2), c.passes);
+  }
+}
+
+TEST_F(SdlInput, AKeyNoReadLooksAtHoldsUpTheNextPressForItsFrameOnly) {
+  // During a game only Escape is read: a letter tapped just before it must not keep it from arriving.
+  PushKey(SDL_SCANCODE_X, true);
+  PushKey(SDL_SCANCODE_X, false);
+  PushKey(SDL_SCANCODE_ESCAPE, true);
+  PushKey(SDL_SCANCODE_ESCAPE, false);
+  int frames = 0;
+  while (EscapeKeyHit() == 0 && frames < 10) {
+    RefreshScreen();
+    ++frames;
+  }
+  EXPECT_LE(frames, 2);  // the letter's frame, and the frame in which it was let go
+}
+
+TEST_F(SdlInput, ClicksOneAfterAnotherAreEachThePassOfOneClick) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Uint8, bool>> events;
+    std::vector<int> passes;
+  };
+  const Case cases[] = {
+      {"clicks in order",
+       {{SDL_BUTTON_RIGHT, true},
+        {SDL_BUTTON_RIGHT, false},
+        {SDL_BUTTON_LEFT, true},
+        {SDL_BUTTON_LEFT, false},
+        {SDL_BUTTON_LEFT, true},
+        {SDL_BUTTON_LEFT, false}},
+       {2, 1, 1}},
+      {"held together",
+       {{SDL_BUTTON_LEFT, true}, {SDL_BUTTON_MIDDLE, true}, {SDL_BUTTON_LEFT, false}, {SDL_BUTTON_MIDDLE, false}},
+       {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [button, down] : c.events) PushButton(button, down);
+    EXPECT_EQ(ButtonsOfPasses(static_cast<int>(c.events.size()) + 2), c.passes);
+  }
+}
+
+TEST_F(SdlInput, CloseAndMotionBehindWaitingKeysAreSeenAtTheFirstRead) {
+  for (SDL_Scancode key : {SDL_SCANCODE_A, SDL_SCANCODE_B, SDL_SCANCODE_C}) {
+    PushKey(key, true);
+    PushKey(key, false);
+  }
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.xrel = 9;
+  motion.motion.yrel = -4;
+  SDL_PushEvent(&motion);
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  EXPECT_EQ(GetFirstKeyDownScanCode(), 30);
+  EXPECT_EQ(WindowStillOpen(), 0);
+  EXPECT_EQ(GetMouseMoveX(), 9);
+  EXPECT_EQ(GetMouseMoveY(), -4);
+  // The letters behind still come, one a pass.
+  EXPECT_TRUE(PollUntil([] { return GetFirstKeyDownScanCode() == 0; }));
+  RefreshScreen();
+  EXPECT_EQ(KeysOfNameEntryPasses(6), (std::vector<int>{48, 46}));
 }
 
 TEST_F(SdlInput, CloseRequestEndsWindowStillOpenAndInputKeepsWorking) {

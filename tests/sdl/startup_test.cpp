@@ -1,13 +1,16 @@
-// startup_test.cpp -- the game executable without a display or without OpenGL 3.3: one line, non-zero exit
+// startup_test.cpp -- the game executable: without a display or without OpenGL 3.3 one line and a non-zero
+// exit; started from another folder, its files found beside it
 #include "virtual_display.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +54,49 @@ TEST(TollivaneStartup, WithoutDisplayOrOpenGl33SaysSoOnOneLineAndFails) {
     EXPECT_EQ(message.find('\n'), message.size() - 1) << message;  // exactly one line
     EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
     EXPECT_NE(message.find("xvfb-run"), std::string::npos) << message;
+  }
+}
+
+TEST(TollivaneStartup, StartedFromAnotherFolderFindsItsFilesBesideItselfOrNamesTheMissingMediaFolder) {
+  namespace fs = std::filesystem;
+  std::string why;
+  if (!sdltest::StartVirtualDisplay(&why)) GTEST_SKIP() << "no virtual X server: " << why;
+  fs::path media(TOLLIVANE_MEDIA_DIR);
+  if (!fs::exists(media / "models" / "ball.x")) GTEST_SKIP() << "no generated media at " << media;
+
+  for (bool withMedia : {true, false}) {
+    SCOPED_TRACE(withMedia ? "with its media" : "without its media folder");
+    // The game as the build lays it out, in a folder of its own: bin/ holds a copy of the program.
+    fs::path root = fs::path(::testing::TempDir()) / ("tollivane_elsewhere_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "bin");
+    fs::path elsewhere = root / "elsewhere" / "deeper";  // where ..\media would find nothing
+    fs::create_directories(elsewhere);
+    fs::copy_file(TOLLIVANE_EXECUTABLE, root / "bin" / "tollivane");
+    if (withMedia) fs::create_directory_symlink(fs::absolute(media), root / "media");
+
+    // Started from elsewhere/deeper/; once its window shows the title menu, it is asked to end (SDL turns
+    // SIGTERM into a close request) and shuts down as from the menu.
+    std::string program = (root / "bin" / "tollivane").string();
+    std::string command = "cd " + elsewhere.string() +
+                          " && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 sh -c '" + program +
+                          " & game=$!; xdotool search --sync --onlyvisible --name \"^Tollivane$\" >/dev/null 2>&1;"
+                          " kill $game; wait $game' >" +
+                          (root / "out.txt").string() + " 2>" + (root / "err.txt").string();
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string said = ReadAll((root / "err.txt").string());
+    if (withMedia)
+      EXPECT_EQ(said.find("cannot load"), std::string::npos) << said;
+    else
+      EXPECT_EQ(said,
+                "tollivane: cannot load anything from " + (root / "media").string() + ": the folder is missing\n");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    std::string log = ReadAll((root / "bin" / "debugLog.txt").string());
+    EXPECT_EQ(log.rfind("debugLog.txt created.\n", 0), 0u) << log;
+    EXPECT_NE(log.find("NewtonWorld destroyed.  Really quitting now.\n"), std::string::npos) << log;
+    fs::remove_all(root);
   }
 }
 
