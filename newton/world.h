@@ -112,6 +112,7 @@ struct NewtonContact {
   float kineticFriction = 0.5f;
   bool enabled = true;
   bool passing = false;  // a sphere let into a box, leaving through its far side
+  bool onEdge = false;   // a sphere on an edge or corner of a box: its centre is beyond the face
 };
 
 struct NewtonMaterial {
