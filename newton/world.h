@@ -140,6 +140,7 @@ struct NewtonWorld {
 
   int busy = 0;  // steps, ray casts and iterations in progress
   bool inStep = false;
+  bool disturbed = false;               // a body was woken, struck, moved or destroyed inside the step's callbacks
   std::vector<NewtonContact> contacts;  // this step's contacts, in pair then sub-shape order
 
   struct CachedImpulse {
