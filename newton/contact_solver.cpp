@@ -272,7 +272,8 @@ void SolveContacts(NewtonWorld& world, std::vector<NewtonBody*>& bodies, float d
         turning += (body->invInertia.x + body->invInertia.y + body->invInertia.z) / 3.0f;
       }
     }
-    sc.rollingMass = turning > 0.0f ? 1.0f / turning : 0.0f;
+    // A sphere on a box's edge has no face under it to lean on: nothing resists its rolling off.
+    sc.rollingMass = turning > 0.0f && !c.onEdge ? 1.0f / turning : 0.0f;
     sc.rollingImpulse = {};
     sc.rollingLimitPerImpulse = kRollingResistance * std::min(Length(r0), Length(r1));
 

@@ -16,6 +16,7 @@ struct Touch {
   Vec3 normal;  // unit, from the first shape toward the second
   float separation;
   bool passing = false;
+  bool onEdge = false;  // the sphere meets an edge or a corner of the box, not the inside of a face
 };
 
 Touch SphereSphere(Vec3 c0, float r0, Vec3 c1, float r1) {
@@ -37,7 +38,9 @@ Touch BoxSphere(const Frame& box, Vec3 half, Vec3 c, float r) {
   const float distance = Length(d);
   if (distance > 1e-6f) {
     const Vec3 normal = box.Rotate(d * (1.0f / distance));
-    return {box.Point(clamped), normal, distance - r};
+    // Past the box on more than one axis: the centre is beyond the face's edge.
+    const int outside = (d.x != 0.0f ? 1 : 0) + (d.y != 0.0f ? 1 : 0) + (d.z != 0.0f ? 1 : 0);
+    return {box.Point(clamped), normal, distance - r, false, outside > 1};
   }
   // Centre inside the box: leave through the nearest face.
   const float h[3] = {half.x, half.y, half.z};
@@ -225,6 +228,7 @@ void CollidePair(NewtonBody& body0, NewtonBody& body1, float dt, std::vector<New
       contact.normal = touch.normal;
       contact.separation = touch.separation;
       contact.passing = touch.passing;
+      contact.onEdge = touch.onEdge;
       out.push_back(contact);
     }
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace newton {
@@ -83,6 +84,7 @@ void Wake(NewtonWorld& world, const NewtonBody* body) {
   NewtonBody& b = Mutable(body);
   b.restTime = 0.0f;
   WakeIsland(world, b);
+  world.disturbed = world.disturbed || world.inStep;
 }
 
 const NewtonMaterial* FindMaterial(const NewtonWorld& world, int group0, int group1) {
@@ -142,6 +144,7 @@ void RunForceCallbacks(NewtonWorld& world) {
 }
 
 struct PairRange {
+  std::pair<int, int> pair;
   NewtonBody* body0;
   NewtonBody* body1;
   std::size_t first;
@@ -149,8 +152,9 @@ struct PairRange {
 };
 
 // Material callbacks, one pair at a time in pair order: begin, process for each contact, end.
-void RunMaterialCallbacks(NewtonWorld& world, const std::vector<PairRange>& ranges) {
-  for (const PairRange& range : ranges) {
+void RunMaterialCallbacks(NewtonWorld& world, const PairRange* begin, const PairRange* end) {
+  for (const PairRange* it = begin; it != end; ++it) {
+    const PairRange& range = *it;
     if (range.body0->dead || range.body1->dead) {
       continue;
     }
@@ -187,6 +191,59 @@ void RunMaterialCallbacks(NewtonWorld& world, const std::vector<PairRange>& rang
       material.end(&material);
     }
   }
+}
+
+// Contact points of the pairs, appended to the step's contacts, then their material callbacks.
+void CollideAndReport(NewtonWorld& world, const std::vector<std::pair<int, int>>& pairs, float dt,
+                      std::vector<PairRange>& ranges) {
+  const std::size_t firstRange = ranges.size();
+  for (const auto& [i, j] : pairs) {
+    NewtonBody* body0 = world.bodies[static_cast<std::size_t>(i)];
+    NewtonBody* body1 = world.bodies[static_cast<std::size_t>(j)];
+    const std::size_t first = world.contacts.size();
+    CollidePair(*body0, *body1, dt, world.contacts);
+    ranges.push_back({{i, j}, body0, body1, first, world.contacts.size()});
+  }
+  world.disturbed = false;
+  RunMaterialCallbacks(world, ranges.data() + firstRange, ranges.data() + ranges.size());
+}
+
+// A body woken, struck or moved by a callback makes pairs the step has not met: the sleeping ones were left
+// out, and a faster body sweeps farther. Those pairs get their contacts and callbacks now, as they would have
+// had the change come before the step, until the callbacks disturb nothing more. Pairs already reported keep
+// the contacts they were reported with.
+void ReportDisturbedPairs(NewtonWorld& world, std::vector<std::pair<int, int>> met, float dt,
+                          std::vector<PairRange>& ranges) {
+  bool added = false;
+  while (world.disturbed) {
+    RunForceCallbacks(world);
+    std::vector<std::pair<int, int>> pairs = FindPairs(world, dt);
+    WakeAndFilter(world, pairs);
+    std::vector<std::pair<int, int>> fresh;
+    std::set_difference(pairs.begin(), pairs.end(), met.begin(), met.end(), std::back_inserter(fresh));
+    if (fresh.empty()) {
+      break;
+    }
+    added = true;
+    std::vector<std::pair<int, int>> all;
+    std::set_union(met.begin(), met.end(), fresh.begin(), fresh.end(), std::back_inserter(all));
+    met = std::move(all);
+    CollideAndReport(world, fresh, dt, ranges);
+  }
+  world.disturbed = false;
+  if (!added) {
+    return;
+  }
+  // Back into pair order, the order the contacts would have had, had they all been found at the start.
+  std::stable_sort(ranges.begin(), ranges.end(),
+                   [](const PairRange& a, const PairRange& b) { return a.pair < b.pair; });
+  std::vector<NewtonContact> ordered;
+  ordered.reserve(world.contacts.size());
+  for (const PairRange& range : ranges) {
+    ordered.insert(ordered.end(), world.contacts.begin() + static_cast<std::ptrdiff_t>(range.first),
+                   world.contacts.begin() + static_cast<std::ptrdiff_t>(range.last));
+  }
+  world.contacts = std::move(ordered);
 }
 
 bool Inside(const Aabb& inner, const Aabb& outer) {
@@ -379,14 +436,8 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   world.contacts.clear();
   std::vector<PairRange> ranges;
   ranges.reserve(pairs.size());
-  for (const auto& [i, j] : pairs) {
-    NewtonBody* body0 = world.bodies[static_cast<std::size_t>(i)];
-    NewtonBody* body1 = world.bodies[static_cast<std::size_t>(j)];
-    const std::size_t first = world.contacts.size();
-    CollidePair(*body0, *body1, dt, world.contacts);
-    ranges.push_back({body0, body1, first, world.contacts.size()});
-  }
-  RunMaterialCallbacks(world, ranges);
+  CollideAndReport(world, pairs, dt, ranges);
+  ReportDisturbedPairs(world, std::move(pairs), dt, ranges);
   UpdatePassages(world);
 
   // Bodies woken by the callbacks still get their force for this step.
@@ -568,6 +619,7 @@ void NewtonDestroyBody(const NewtonWorld* constWorld, const NewtonBody* constBod
   }
   body->dead = true;
   WakeTouching(world, *body);
+  world.disturbed = world.disturbed || world.inStep;
   if (world.busy == 0) {
     Purge(world);
   }

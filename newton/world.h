@@ -112,6 +112,7 @@ struct NewtonContact {
   float kineticFriction = 0.5f;
   bool enabled = true;
   bool passing = false;  // a sphere let into a box, leaving through its far side
+  bool onEdge = false;   // a sphere on an edge or corner of a box: its centre is beyond the face
 };
 
 struct NewtonMaterial {
@@ -139,6 +140,7 @@ struct NewtonWorld {
 
   int busy = 0;  // steps, ray casts and iterations in progress
   bool inStep = false;
+  bool disturbed = false;               // a body was woken, struck, moved or destroyed inside the step's callbacks
   std::vector<NewtonContact> contacts;  // this step's contacts, in pair then sub-shape order
 
   struct CachedImpulse {

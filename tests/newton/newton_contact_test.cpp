@@ -297,6 +297,76 @@ TEST_F(NewtonContacts, ImpulsesFromABodySweepInsideAContactActInTheStep) {
   }
 }
 
+// A strike given to a resting ball from inside a contact callback of another pair, once armed.
+struct Strike {
+  const NewtonBody* ball = nullptr;
+  float impulse[3] = {};
+  bool armed = false;
+} strike;
+void StrikeOnce(const NewtonMaterial*, Recorder&) {
+  if (strike.armed) {
+    strike.armed = false;
+    float m[16];
+    NewtonBodyGetMatrix(strike.ball, m);
+    NewtonAddBodyImpulse(strike.ball, strike.impulse, m + 12);
+  }
+}
+
+// A sleeping ball struck inside a step, as a blast does from a contact callback, moves in that step exactly
+// as when struck just before it: with its contacts, and those of whatever it wakes, not through the floor.
+TEST_F(NewtonContacts, BallStruckInsideAStepMovesAsOneStruckBeforeIt) {
+  const struct {
+    const char* what;
+    float impulse[3];
+    bool carrying;   // a ball rests on top of the struck one
+    bool neighbour;  // a ball rests beside it, just apart: an island of its own
+  } cases[] = {{"pressed into the floor", {0, -3, 0}, false, false},
+               {"pressed while carrying a ball", {0, -3, 0}, true, false},
+               {"knocked toward a resting ball", {3, 0, 0}, false, true}};
+  for (const auto& c : cases) {
+    std::vector<float> results[2];
+    for (const bool inside : {false, true}) {
+      NewtonBody* floor = Box(0, -0.25f, 0, 8, 0.5f, 4, 0, 1);
+      std::vector<NewtonBody*> balls = {Sphere(0, 0.51f, 0, 2)};
+      if (c.carrying) {
+        balls.push_back(Sphere(0, 1.53f, 0, 3));
+      }
+      if (c.neighbour) {
+        balls.push_back(Sphere(1.04f, 0.51f, 0, 4));
+      }
+      Step(180);
+      for (const NewtonBody* ball : balls) {
+        ASSERT_EQ(NewtonBodyGetSleepingState(ball), 1) << c.what;
+      }
+      balls.push_back(Sphere(-3, 0.51f, 0, 5));  // awake: its floor contact runs the callback
+      strike = {balls.front(), {c.impulse[0], c.impulse[1], c.impulse[2]}, true};
+      recorder.inProcess = StrikeOnce;
+      if (!inside) {
+        StrikeOnce(nullptr, recorder);
+      }
+      for (int i = 0; i < 10; ++i) {
+        strike.armed = inside && i == 0;
+        Step();
+        EXPECT_FALSE(strike.armed) << c.what;
+        EXPECT_GT(testutil::PositionY(balls.front()), 0.51f - 0.005f) << c.what << (inside ? ", inside" : "");
+        for (const NewtonBody* ball : balls) {
+          float m[16], v[3];
+          NewtonBodyGetMatrix(ball, m);
+          NewtonBodyGetVelocity(ball, v);
+          results[inside ? 1 : 0].insert(results[inside ? 1 : 0].end(), m + 12, m + 15);
+          results[inside ? 1 : 0].insert(results[inside ? 1 : 0].end(), v, v + 3);
+        }
+      }
+      recorder.inProcess = nullptr;
+      for (NewtonBody* body : balls) {
+        NewtonDestroyBody(world, body);
+      }
+      NewtonDestroyBody(world, floor);
+    }
+    EXPECT_EQ(results[0], results[1]) << c.what;
+  }
+}
+
 TEST_F(NewtonContacts, RestingIslandFreezesAndReportsNothing) {
   Box(0, -0.25f, 0, 8, 0.5f, 4, 0, 1);
   NewtonBody* a = Sphere(0, 0.51f, 0, 2);

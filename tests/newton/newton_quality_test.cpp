@@ -78,6 +78,45 @@ TEST(NewtonQuality, TubeBallsRestOnTheStopUntilItsContactsAreDropped) {
   EXPECT_NEAR(LowestY(scene), -6.55f + scenes::kBallRadius, 0.01f);
 }
 
+// A ball left at rest on the floor box of the game's frame, its centre beyond the floor's front or back edge
+// by offset (inside it when negative), touching the edge. Past the edge nothing holds it up: it must roll off
+// and fall, and never sleep while it is still up there.
+TEST(NewtonQuality, BallWhoseCentreIsPastTheFloorsEdgeRollsOffAndNeverSleepsThere) {
+  const scenes::Box floor = scenes::FrameBoxes()[2];
+  const float top = floor.centre[1] + floor.size[1] * 0.5f;
+  const float edge = floor.centre[2] + floor.size[2] * 0.5f;
+  const struct {
+    float offset;
+    float side;  // +1 the back edge, -1 the front edge
+  } cases[] = {{0.005f, 1.0f}, {0.02f, 1.0f}, {0.05f, -1.0f}, {0.09f, 1.0f}, {0.2f, -1.0f}, {-0.05f, 1.0f}};
+  for (const auto& c : cases) {
+    Scene scene({floor});
+    const float r = scenes::kBallRadius;
+    const float height = c.offset > 0.0f ? std::sqrt(r * r - c.offset * c.offset) : r;
+    const float position[3] = {0.0f, top + height, c.side * (edge + c.offset)};
+    const float still[3] = {0.0f, 0.0f, 0.0f};
+    NewtonBody* ball = scene.AddBall(position, still);
+    bool sleptOnTheEdge = false;
+    for (int i = 0; i < 900; ++i) {  // ten seconds
+      scene.Step();
+      if (scene.balls.empty()) {
+        break;  // fallen out of the world
+      }
+      float m[16];
+      NewtonBodyGetMatrix(ball, m);
+      sleptOnTheEdge = sleptOnTheEdge || (NewtonBodyGetSleepingState(ball) == 1 && m[13] > top);
+    }
+    if (c.offset > 0.0f) {
+      EXPECT_FALSE(sleptOnTheEdge) << "offset " << c.offset;
+      EXPECT_EQ(scene.ballsLost, 1) << "offset " << c.offset;
+    } else {
+      ASSERT_EQ(scene.ballsLost, 0) << "offset " << c.offset;
+      EXPECT_EQ(NewtonBodyGetSleepingState(ball), 1) << "offset " << c.offset;
+      EXPECT_NEAR(LowestY(scene), top + r, 0.01f) << "offset " << c.offset;
+    }
+  }
+}
+
 TEST(NewtonQuality, FiredBallNeverPassesThroughABallOrThePanesThatKeepIt) {
   const float aims[][3] = {{0.0f, 0.0f, -0.8f}, {-3.0f, -3.5f, -0.8f}, {2.5f, 1.0f, -0.8f}, {3.5f, 4.0f, -0.8f}};
   for (const auto& aim : aims) {
