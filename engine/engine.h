@@ -131,7 +131,8 @@ std::string CharAtPosition(const std::string& text, int position);  // position 
 std::string CharFromCode(int code);                                 // 0 gives ""
 int FirstCharCode(const std::string& text);                         // 0..255, 0 for ""
 std::string IntToString(int value);                                 // "%d"
-float StringToFloat(const std::string& text);
+float StringToFloat(const std::string& text);                       // StringToDouble narrowed to float
+double StringToDouble(const std::string& text);      // leading decimal number, 0 for none; no hex, inf or nan
 unsigned int PackRgb(int red, int green, int blue);  // 0xFF000000 | r << 16 | g << 8 | b
 
 // ---- Errors --------------------------------------------------------------------------------------------

@@ -148,7 +148,7 @@ int FirstCharCode(const std::string& text) {
 
 std::string IntToString(int value) { return std::to_string(value); }
 
-float StringToFloat(const std::string& text) {
+double StringToDouble(const std::string& text) {
   // Leading blanks, an optional sign, digits, an optional fraction and an optional exponent, as far as
   // they go; strtod alone would also take hexadecimal, "inf" and "nan", which are no numbers here.
   std::size_t i = 0, n = text.size();
@@ -162,7 +162,7 @@ float StringToFloat(const std::string& text) {
     ++i;
     while (digit(i)) ++i, anyDigit = true;
   }
-  if (!anyDigit) return 0.0f;
+  if (!anyDigit) return 0.0;
   std::size_t mantissaEnd = i;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t e = i + 1;
@@ -173,8 +173,10 @@ float StringToFloat(const std::string& text) {
     }
   }
   std::string number = text.substr(start, mantissaEnd - start);
-  return static_cast<float>(std::strtod(number.c_str(), nullptr));
+  return std::strtod(number.c_str(), nullptr);
 }
+
+float StringToFloat(const std::string& text) { return static_cast<float>(StringToDouble(text)); }
 
 unsigned int PackRgb(int red, int green, int blue) {
   auto byte = [](int c) { return static_cast<unsigned int>(c) & 0xFFu; };

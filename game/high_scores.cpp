@@ -70,11 +70,12 @@ std::string RunNameEntry(std::uint32_t score) {
 }  // namespace
 
 std::uint32_t ScoreFromText(const std::string& text) {
-  const float value = StringToFloat(text);
+  // A double holds every 32-bit score exactly, so a saved score reads back as itself.
+  const double value = StringToDouble(text);
   if (!std::isfinite(value)) return 0;
   // Whole part, wrapped into 0 .. 2^32 - 1 the way a negative or oversized score line comes back.
   constexpr double kWrap = 4294967296.0;
-  double whole = std::fmod(std::trunc(static_cast<double>(value)), kWrap);
+  double whole = std::fmod(std::trunc(value), kWrap);
   if (whole < 0.0) whole += kWrap;
   return static_cast<std::uint32_t>(whole);
 }

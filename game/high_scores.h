@@ -28,5 +28,6 @@ void ScanCodeToText(int scanCode, std::string& text);
 // answers the next position, starting again from below once the list has scrolled out.
 int ScrollHiScores(int position, TextGrid* board, const std::vector<std::string>& lines);
 
-// A score line's value: read as a 32-bit float, truncated toward zero and taken modulo 2^32.
+// A score line's value: its leading decimal number, truncated toward zero and taken modulo 2^32; a line that
+// starts with no number reads as 0. Every score the save writes reads back unchanged.
 std::uint32_t ScoreFromText(const std::string& text);

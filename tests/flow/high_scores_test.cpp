@@ -66,7 +66,7 @@ TEST_F(HighScores, LoadReadsNamesAndScoresByTheLineRules) {
       {"empty name line ends the table", "A\r\n1\r\n\r\nB\r\n2\r\n", {{"A", 1}}},
       {"score parsing",
        "A\r\n12.9\r\nB\r\nabc\r\nC\r\n16777217\r\nD\r\n-75\r\nE\r\n  +3e2xyz\r\nF",
-       {{"A", 12}, {"B", 0}, {"C", 16777216}, {"D", 4294967221u}, {"E", 300}, {"F", 0}}},
+       {{"A", 12}, {"B", 0}, {"C", 16777217}, {"D", 4294967221u}, {"E", 300}, {"F", 0}}},
       {"overlong line is cut", longName + "\r\n7\r\nZ\r\n8\r\n", {{std::string(4096, 'N'), 7}, {"Z", 8}}},
   };
   for (const LoadCase& c : cases) {
@@ -91,6 +91,31 @@ TEST_F(HighScores, SaveWritesCrLfLinesWithSignedScores) {
   SaveHiScores();
   ASSERT_TRUE(run.Exists("hiscores.txt"));
   EXPECT_EQ(run.Read("hiscores.txt"), "");
+}
+
+TEST(HighScoreLines, ScoreIsTheWholePartOfTheLeadingNumberModulo2To32) {
+  struct Case {
+    const char* line;
+    std::uint32_t score;
+  };
+  const Case cases[] = {
+      {"-75", 4294967221u}, {"12.9", 12},           {"-12.9", 4294967284u},      {"abc", 0},
+      {"1e3", 1000},        {"20000001", 20000001}, {"2147483647", 2147483647u}, {"-2147483648", 2147483648u},
+      {"-1", 4294967295u},  {"4294967296", 0},      {"4294967297.5", 1},         {"1e400", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScoreFromText(c.line), c.score) << c.line;
+}
+
+TEST_F(HighScores, EverySavedScoreReadsBackUnchanged) {
+  const std::vector<Entry> table = {{"A", 4294967295u}, {"B", 2147483648u}, {"C", 2147483647u}, {"D", 20000001},
+                                    {"E", 16777217},    {"F", 16777216},    {"G", 1},           {"H", 0}};
+  SetTable(table);
+  SaveHiScores();
+  LoadHiScores();
+  EXPECT_EQ(Table(), table);
+  SaveHiScores();
+  LoadHiScores();
+  EXPECT_EQ(Table(), table) << "a second save and load changes nothing either";
 }
 
 TEST_F(HighScores, SaveThatCannotWriteKeepsTheOldTable) {
