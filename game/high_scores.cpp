@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -29,6 +30,12 @@ std::filesystem::path HostPath(const std::string& gamePath) {
     if (c == '\\') c = '/';
   return std::filesystem::path(path);
 }
+
+// The table a new player finds, and the one that stands in for a missing, empty or unreadable file: an
+// empty table never gains an entry, so without these no score would ever be recorded.
+const HiScoreEntry kStartingTable[] = {{"ORBIT", 50000}, {"MARBLE", 40000}, {"GLASS", 30000}, {"PRISM", 20000},
+                                       {"COMET", 15000}, {"PEBBLE", 10000}, {"BUBBLE", 7500}, {"SPARK", 5000},
+                                       {"DROP", 2500},   {"TUBE", 1000}};
 
 // Lets the player type a name on a board of its own; answers it once Return ends a non-empty name.
 std::string RunNameEntry(std::uint32_t score) {
@@ -94,6 +101,7 @@ void LoadHiScores() {
     line = ReadTextLine(kFileSlot);
   }
   CloseFileSlot(kFileSlot);
+  if (game->hiScores.empty()) game->hiScores.assign(std::begin(kStartingTable), std::end(kStartingTable));
 }
 
 void SaveHiScores() {

@@ -10,7 +10,8 @@ class TextGrid;
 // The table file as the game names it, relative to the working directory.
 inline constexpr const char* kHiScoreFile = "..\\hiscores.txt";
 
-// Replaces the game record's table with the file's entries; a missing file gives an empty table.
+// Replaces the game record's table with the file's entries. When the file gives none (missing, empty,
+// unreadable, or an empty first name line) the table is the ten starting scores every new player finds.
 void LoadHiScores();
 
 // Writes the table to the file (name line, score line, each ended by CR LF). The new file is written beside
