@@ -32,6 +32,8 @@ const char* const kFontFile = "..\\media\\images\\font.png";
 void StartUp(RunLocals& run) {
   Game* game = GetGame();
   debugLog = std::fopen("debugLog.txt", "wt");
+  // Each line reaches the file as it is written, so a crash or a kill keeps the log up to that point.
+  if (debugLog != nullptr) std::setvbuf(debugLog, nullptr, _IOLBF, BUFSIZ);
   WriteLogLine("debugLog.txt created.");
   run.stepTime = 1.0f / 90.0f;
 

@@ -20,8 +20,8 @@ void StepPhysics(float dt);
 // Deletes the ball master model and the two smoke images kept in the game record.
 void FreeSharedMedia();
 
-// The progress log "debugLog.txt", open from start-up to the end of shut-down; null when it could not be
-// created, in which case every log line is dropped.
+// The progress log "debugLog.txt", open from start-up to the end of shut-down and flushed at every line; null
+// when it could not be created, in which case every log line is dropped.
 extern std::FILE* debugLog;
 
 // Writes one line and a line break to the debug log; nothing when the log is not open.

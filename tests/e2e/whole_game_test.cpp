@@ -15,6 +15,9 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +257,25 @@ TEST_F(WholeGame, RunsWhenTheLogCannotBeCreated) {
   RunGame();
   EXPECT_EQ(debugLog, nullptr);
   EXPECT_TRUE(engine::ObjectNumbers().empty()) << "the leak report still ran";
+}
+
+// The log lines written so far are on disk when the program dies without its shut-down.
+TEST_F(WholeGame, LogSurvivesAKill) {
+  SKIP_UNLESS_FIRST_GAME();
+  flowtest::ScratchRun scratch;
+  std::fflush(nullptr);  // nothing of the parent's buffers is written twice by the child
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Killed at the first frame of the title menu's fade-in, with the start-up lines written.
+    headless::SetFrameHook([] { kill(getpid(), SIGKILL); });
+    RunGame();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(scratch.LogLines(), std::vector<std::string>(kLogHead.begin(), kLogHead.begin() + 4));
 }
 
 // From the white start through a full game to quit: filling, aimed shots, clears, game over by the danger
