@@ -125,6 +125,10 @@ void WriteTextLine(int slot, const std::string& text);           // the bytes, t
 void CloseFileSlot(int slot);
 int FileExists(const std::string& fileName);
 void DeleteFileByName(const std::string& fileName);
+int FileSize(const std::string& fileName);  // bytes of a file, -1 when there is no file of that name
+// Renames newFileName over fileName in one step, so fileName is always either the old file or the whole new
+// one; 1 when done, 0 when newFileName is no file or the rename failed (then nothing has changed).
+int ReplaceFileWith(const std::string& fileName, const std::string& newFileName);
 int StringLength(const std::string& text);
 std::string LeftChars(const std::string& text, int count);
 std::string CharAtPosition(const std::string& text, int position);  // position from 1

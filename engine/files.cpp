@@ -3,7 +3,9 @@
 #include "engine/engine.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sys/stat.h>
 
 using engine::core::FileSlot;
@@ -121,6 +123,24 @@ int FileExists(const std::string& fileName) {
 void DeleteFileByName(const std::string& fileName) {
   std::string path = engine::core::ResolvePath(fileName);
   if (!IsRegularFile(path) || std::remove(path.c_str()) != 0) SetError(engine::kErrorFileSlot);
+}
+
+int FileSize(const std::string& fileName) {
+  struct stat info {};
+  const std::string path = engine::core::ResolvePath(fileName);
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                        : static_cast<int>(info.st_size);
+}
+
+int ReplaceFileWith(const std::string& fileName, const std::string& newFileName) {
+  const std::string newPath = engine::core::ResolvePath(newFileName);
+  // rename swaps the names in one step: whoever opens fileName finds either the old file or the new one.
+  if (!IsRegularFile(newPath) || std::rename(newPath.c_str(), engine::core::ResolvePath(fileName).c_str()) != 0) {
+    SetError(engine::kErrorFileSlot);
+    return 0;
+  }
+  return 1;
 }
 
 // ---- Strings and colour --------------------------------------------------------------------------------

@@ -8,9 +8,7 @@
 #include "screens/text_grid.h"
 
 #include <cmath>
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 
 namespace {
 
@@ -22,14 +20,6 @@ constexpr int kScrollFirstRow = 2;  // rows 0 and 1 of the table board hold the 
 constexpr int kScrollLastRow = 8;
 constexpr int kScrollRestart = -8;  // where the list starts again, below the board
 const char* const kFontFile = "..\\media\\images\\font.png";
-
-// The host file system spells the game's '\' separators as '/'.
-std::filesystem::path HostPath(const std::string& gamePath) {
-  std::string path = gamePath;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return std::filesystem::path(path);
-}
 
 // The table a new player finds, and the one that stands in for a missing, empty or unreadable file: an
 // empty table never gains an entry, so without these no score would ever be recorded.
@@ -108,24 +98,19 @@ void SaveHiScores() {
   const std::string newFile = std::string(kHiScoreFile) + ".new";
   if (FileExists(newFile) == 1) DeleteFileByName(newFile);
   OpenFileForWriting(kFileSlot, newFile);
-  std::uintmax_t expectedBytes = 0;
+  long long expectedBytes = 0;
   for (const HiScoreEntry& entry : GetGame()->hiScores) {
     const std::string scoreText = IntToString(static_cast<int>(entry.score));
     WriteTextLine(kFileSlot, entry.name);
     WriteTextLine(kFileSlot, scoreText);
-    expectedBytes += entry.name.size() + 2 + scoreText.size() + 2;  // each line ends with CR LF
+    expectedBytes += static_cast<long long>(entry.name.size() + 2 + scoreText.size() + 2);  // CR LF each line
   }
   CloseFileSlot(kFileSlot);
 
-  // Only a complete new file replaces the old one; the rename swaps them in one step.
-  std::error_code error;
-  const std::filesystem::path written = HostPath(newFile);
-  const std::uintmax_t size = std::filesystem::file_size(written, error);
-  if (!error && size == expectedBytes)
-    std::filesystem::rename(written, HostPath(kHiScoreFile), error);
-  else
-    error = std::make_error_code(std::errc::io_error);
-  if (error) std::filesystem::remove(written, error);
+  // Only a complete new file replaces the old one, and it does so in one step.
+  if (FileSize(newFile) != expectedBytes || ReplaceFileWith(kHiScoreFile, newFile) != 1) {
+    if (FileExists(newFile) == 1) DeleteFileByName(newFile);
+  }
 }
 
 void EnterHiScoreName() {

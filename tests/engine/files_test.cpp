@@ -69,6 +69,51 @@ TEST_F(FileTest, BackslashNamesAreRelativeToTheWorkingFolder) {
   EXPECT_EQ(FileExists("missing.txt"), 0);
 }
 
+TEST_F(FileTest, FileSizeCountsTheBytesOfAFileOnly) {
+  std::filesystem::create_directories("bin/folder");
+  WriteText("bin/a.txt", "ABC\r\n");
+  WriteText("empty.txt", "");
+  EXPECT_EQ(FileSize("bin\\a.txt"), 5);
+  EXPECT_EQ(FileSize("empty.txt"), 0);
+  EXPECT_EQ(FileSize("missing.txt"), -1);
+  EXPECT_EQ(FileSize("bin\\folder"), -1);
+}
+
+TEST_F(FileTest, ReplaceFileWithPutsTheNewFileInTheOldOnesPlace) {
+  std::filesystem::create_directories("bin");
+  std::filesystem::current_path("bin");
+  WriteText("../table.txt", "OLD\r\n");
+  WriteText("../table.txt.new", "NEW\r\n");
+  EXPECT_EQ(ReplaceFileWith("..\\table.txt", "..\\table.txt.new"), 1);
+  EXPECT_EQ(ReadAll("../table.txt"), "NEW\r\n");
+  EXPECT_EQ(FileExists("..\\table.txt.new"), 0);
+
+  // No old file yet: the new one simply takes the name.
+  WriteText("first.new", "FIRST\r\n");
+  EXPECT_EQ(ReplaceFileWith("first.txt", "first.new"), 1);
+  EXPECT_EQ(ReadAll("first.txt"), "FIRST\r\n");
+  EXPECT_EQ(FileExists("first.new"), 0);
+}
+
+TEST_F(FileTest, ReplaceFileWithThatCannotWorkChangesNothing) {
+  WriteText("old.txt", "OLD");
+  std::filesystem::create_directories("folder.new/inside");
+  for (const char* newName : {"gone.new", "folder.new"}) {
+    EngineClearError();
+    EXPECT_EQ(ReplaceFileWith("old.txt", newName), 0) << newName;
+    EXPECT_EQ(EngineLastError(), engine::kErrorFileSlot) << newName;
+    EXPECT_EQ(ReadAll("old.txt"), "OLD") << newName;
+  }
+  EXPECT_TRUE(std::filesystem::exists("folder.new/inside"));
+
+  // A folder where the file should go stays, and so does the new file, for the caller to remove.
+  std::filesystem::create_directories("table/inside");
+  WriteText("table.new", "NEW");
+  EXPECT_EQ(ReplaceFileWith("table", "table.new"), 0);
+  EXPECT_TRUE(std::filesystem::exists("table/inside"));
+  EXPECT_EQ(ReadAll("table.new"), "NEW");
+}
+
 TEST_F(FileTest, ClosedOrMissingSlotsReadEmptyAndDoNothing) {
   OpenFileForReading(1, "missing.txt");
   EXPECT_EQ(EngineLastError(), engine::kErrorFileSlot);
