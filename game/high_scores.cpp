@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "game/fades.h"
 #include "game/game_record.h"
+#include "game/run_game.h"
 #include "physics/maths.h"
 #include "screens/text_grid.h"
 
@@ -27,7 +28,8 @@ const HiScoreEntry kStartingTable[] = {{"ORBIT", 50000}, {"MARBLE", 40000}, {"GL
                                        {"COMET", 15000}, {"PEBBLE", 10000}, {"BUBBLE", 7500}, {"SPARK", 5000},
                                        {"DROP", 2500},   {"TUBE", 1000}};
 
-// Lets the player type a name on a board of its own; answers it once Return ends a non-empty name.
+// Lets the player type a name on a board of its own; answers it once Return ends a non-empty name, or as it
+// stands when the window is closed, "" when nothing was typed.
 std::string RunNameEntry(std::uint32_t score) {
   auto* board =
       new TextGrid(10, 3, 0.4f, 1.0f, 0.2f, kFontFile, Vec4(-2.8f, 1.0f, -2.0f, 1.0f), Vec4(0.0f, 0.0f, 0.0f, 1.0f));
@@ -37,12 +39,15 @@ std::string RunNameEntry(std::uint32_t score) {
 
   std::string name;
   bool done = false;
-  while (!done) {
+  while (!done && !CloseRequested()) {
     const int key = GetFirstKeyDownScanCode();
     if (key != 0) {
       // One character per press: wait for every key to be let go, noting Return on the way.
-      while (GetFirstKeyDownScanCode() != 0)
+      WaitWhileHeld([&done] {
+        if (GetFirstKeyDownScanCode() == 0) return false;
         if (ReturnKeyHit() == 1) done = true;
+        return true;
+      });
       if (key == kScanBackspace) {
         if (!name.empty()) name.pop_back();
       } else {
@@ -122,7 +127,8 @@ void EnterHiScoreName() {
       HiScoreEntry newEntry;
       newEntry.name = RunNameEntry(game->score);
       newEntry.score = game->score;
-      table.push_back(newEntry);
+      // A window closed before the first letter leaves the table as it was.
+      if (!newEntry.name.empty()) table.push_back(newEntry);
       entered = true;
     }
     table.push_back(entry);

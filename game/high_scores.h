@@ -19,7 +19,8 @@ void LoadHiScores();
 void SaveHiScores();
 
 // When the game's score is strictly greater than an entry's, asks the player for a name and inserts
-// {name, score} in front of the first such entry; otherwise asks nothing and leaves the table.
+// {name, score} in front of the first such entry; otherwise asks nothing and leaves the table. A window
+// closed during the entry keeps the name typed so far, and the table as it was when nothing was typed.
 void EnterHiScoreName();
 
 // Sets text to the character of a keyboard scan code (the three letter rows and the space bar), or to "".

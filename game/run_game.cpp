@@ -182,6 +182,8 @@ void WriteLogLine(const char* text) {
   std::fprintf(debugLog, "%s\n", text);
 }
 
+bool CloseRequested() { return WindowStillOpen() == 0; }
+
 void StepPhysics(float dt) {
   NewtonUpdate(GetGame()->world, dt);
   GetEffectManager().UpdateAll(dt);
@@ -217,7 +219,7 @@ void RunGame() {
   GetGame();  // the game record is the first singleton, so it is destroyed last
   RunLocals run;
   StartUp(run);
-  while (WindowStillOpen() != 0) {
+  while (!CloseRequested()) {
     if (!RunPass(run)) break;
   }
   ShutDown(run);
