@@ -126,13 +126,18 @@ void WriteTextLine(int slot, const std::string& text);           // the bytes, t
 void CloseFileSlot(int slot);
 int FileExists(const std::string& fileName);
 void DeleteFileByName(const std::string& fileName);
+int FileSize(const std::string& fileName);  // bytes of a file, -1 when there is no file of that name
+// Renames newFileName over fileName in one step, so fileName is always either the old file or the whole new
+// one; 1 when done, 0 when newFileName is no file or the rename failed (then nothing has changed).
+int ReplaceFileWith(const std::string& fileName, const std::string& newFileName);
 int StringLength(const std::string& text);
 std::string LeftChars(const std::string& text, int count);
 std::string CharAtPosition(const std::string& text, int position);  // position from 1
 std::string CharFromCode(int code);                                 // 0 gives ""
 int FirstCharCode(const std::string& text);                         // 0..255, 0 for ""
 std::string IntToString(int value);                                 // "%d"
-float StringToFloat(const std::string& text);
+float StringToFloat(const std::string& text);                       // StringToDouble narrowed to float
+double StringToDouble(const std::string& text);      // leading decimal number, 0 for none; no hex, inf or nan
 unsigned int PackRgb(int red, int green, int blue);  // 0xFF000000 | r << 16 | g << 8 | b
 
 // ---- Errors --------------------------------------------------------------------------------------------

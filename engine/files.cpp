@@ -3,7 +3,9 @@
 #include "engine/engine.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sys/stat.h>
 
 using engine::core::FileSlot;
@@ -123,6 +125,24 @@ void DeleteFileByName(const std::string& fileName) {
   if (!IsRegularFile(path) || std::remove(path.c_str()) != 0) SetError(engine::kErrorFileSlot);
 }
 
+int FileSize(const std::string& fileName) {
+  struct stat info {};
+  const std::string path = engine::core::ResolvePath(fileName);
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                        : static_cast<int>(info.st_size);
+}
+
+int ReplaceFileWith(const std::string& fileName, const std::string& newFileName) {
+  const std::string newPath = engine::core::ResolvePath(newFileName);
+  // rename swaps the names in one step: whoever opens fileName finds either the old file or the new one.
+  if (!IsRegularFile(newPath) || std::rename(newPath.c_str(), engine::core::ResolvePath(fileName).c_str()) != 0) {
+    SetError(engine::kErrorFileSlot);
+    return 0;
+  }
+  return 1;
+}
+
 // ---- Strings and colour --------------------------------------------------------------------------------
 
 int StringLength(const std::string& text) { return static_cast<int>(text.size()); }
@@ -148,7 +168,7 @@ int FirstCharCode(const std::string& text) {
 
 std::string IntToString(int value) { return std::to_string(value); }
 
-float StringToFloat(const std::string& text) {
+double StringToDouble(const std::string& text) {
   // Leading blanks, an optional sign, digits, an optional fraction and an optional exponent, as far as
   // they go; strtod alone would also take hexadecimal, "inf" and "nan", which are no numbers here.
   std::size_t i = 0, n = text.size();
@@ -162,7 +182,7 @@ float StringToFloat(const std::string& text) {
     ++i;
     while (digit(i)) ++i, anyDigit = true;
   }
-  if (!anyDigit) return 0.0f;
+  if (!anyDigit) return 0.0;
   std::size_t mantissaEnd = i;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t e = i + 1;
@@ -173,8 +193,10 @@ float StringToFloat(const std::string& text) {
     }
   }
   std::string number = text.substr(start, mantissaEnd - start);
-  return static_cast<float>(std::strtod(number.c_str(), nullptr));
+  return std::strtod(number.c_str(), nullptr);
 }
+
+float StringToFloat(const std::string& text) { return static_cast<float>(StringToDouble(text)); }
 
 unsigned int PackRgb(int red, int green, int blue) {
   auto byte = [](int c) { return static_cast<unsigned int>(c) & 0xFFu; };

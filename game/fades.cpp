@@ -25,6 +25,23 @@ float TakeElapsedSeconds(int& last) {
   return elapsed;
 }
 
+// One fade: from `alpha` at `rate` alpha per second (negative to fade in) until past 0 or 255, one frame a
+// step, the last frame at the end value. A close request ends it at once.
+void RunFade(float alpha, float rate) {
+  int last = GetTimerMilliseconds();
+  bool done = false;
+  while (!done && !CloseRequested()) {
+    alpha += rate * TakeElapsedSeconds(last);
+    const bool fadingOut = rate > 0.0f;
+    if (fadingOut ? alpha > kOpaque : alpha < 0.0f) {
+      alpha = fadingOut ? kOpaque : 0.0f;
+      done = true;
+    }
+    SetSpriteAlpha(GetGame()->fadeSprite, static_cast<int>(alpha));
+    RefreshScreen();
+  }
+}
+
 }  // namespace
 
 void MakeFadeSprite(unsigned int colour) {
@@ -54,37 +71,9 @@ void MakeFadeSprite(unsigned int colour) {
   }
 }
 
-void FadeOut(float seconds) {
-  int last = GetTimerMilliseconds();
-  const float rate = kOpaque / seconds;  // alpha per second
-  float alpha = 0.0f;
-  bool done = false;
-  while (!done) {
-    alpha += rate * TakeElapsedSeconds(last);
-    if (alpha > kOpaque) {
-      alpha = kOpaque;
-      done = true;
-    }
-    SetSpriteAlpha(GetGame()->fadeSprite, static_cast<int>(alpha));
-    RefreshScreen();
-  }
-}
+void FadeOut(float seconds) { RunFade(0.0f, kOpaque / seconds); }
 
-void FadeIn(float seconds) {
-  int last = GetTimerMilliseconds();
-  const float rate = kOpaque / seconds;
-  float alpha = kOpaque;
-  bool done = false;
-  while (!done) {
-    alpha -= rate * TakeElapsedSeconds(last);
-    if (alpha < 0.0f) {
-      alpha = 0.0f;
-      done = true;
-    }
-    SetSpriteAlpha(GetGame()->fadeSprite, static_cast<int>(alpha));
-    RefreshScreen();
-  }
-}
+void FadeIn(float seconds) { RunFade(kOpaque, -kOpaque / seconds); }
 
 void ReportLeaks() {
   int objects = 0;

@@ -5,10 +5,12 @@
 // makes the fade sprite, stretched over the window above the menus and fully transparent.
 void MakeFadeSprite(unsigned int colour);
 
-// Raises the fade sprite's alpha from 0 to 255 over about `seconds`, drawing one frame per step.
+// Raises the fade sprite's alpha from 0 to 255 over about `seconds`, drawing one frame per step; a close
+// request ends it at once.
 void FadeOut(float seconds);
 
-// Lowers the fade sprite's alpha from 255 to 0 over about `seconds`, drawing one frame per step.
+// Lowers the fade sprite's alpha from 255 to 0 over about `seconds`, drawing one frame per step; a close
+// request ends it at once.
 void FadeIn(float seconds);
 
 // Deletes every engine 3D object and image below 30000 still alive and writes their counts to the log.

@@ -4,12 +4,12 @@
 #include "engine/engine.h"
 #include "game/fades.h"
 #include "game/game_record.h"
+#include "game/run_game.h"
 #include "physics/maths.h"
 #include "screens/text_grid.h"
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
+#include <iterator>
 
 namespace {
 
@@ -22,15 +22,14 @@ constexpr int kScrollLastRow = 8;
 constexpr int kScrollRestart = -8;  // where the list starts again, below the board
 const char* const kFontFile = "..\\media\\images\\font.png";
 
-// The host file system spells the game's '\' separators as '/'.
-std::filesystem::path HostPath(const std::string& gamePath) {
-  std::string path = gamePath;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return std::filesystem::path(path);
-}
+// The table a new player finds, and the one that stands in for a missing, empty or unreadable file: an
+// empty table never gains an entry, so without these no score would ever be recorded.
+const HiScoreEntry kStartingTable[] = {{"ORBIT", 50000}, {"MARBLE", 40000}, {"GLASS", 30000}, {"PRISM", 20000},
+                                       {"COMET", 15000}, {"PEBBLE", 10000}, {"BUBBLE", 7500}, {"SPARK", 5000},
+                                       {"DROP", 2500},   {"TUBE", 1000}};
 
-// Lets the player type a name on a board of its own; answers it once Return ends a non-empty name.
+// Lets the player type a name on a board of its own; answers it once Return ends a non-empty name, or as it
+// stands when the window is closed, "" when nothing was typed.
 std::string RunNameEntry(std::uint32_t score) {
   auto* board =
       new TextGrid(10, 3, 0.4f, 1.0f, 0.2f, kFontFile, Vec4(-2.8f, 1.0f, -2.0f, 1.0f), Vec4(0.0f, 0.0f, 0.0f, 1.0f));
@@ -40,12 +39,15 @@ std::string RunNameEntry(std::uint32_t score) {
 
   std::string name;
   bool done = false;
-  while (!done) {
+  while (!done && !CloseRequested()) {
     const int key = GetFirstKeyDownScanCode();
     if (key != 0) {
       // One character per press: wait for every key to be let go, noting Return on the way.
-      while (GetFirstKeyDownScanCode() != 0)
+      WaitWhileHeld([&done] {
+        if (GetFirstKeyDownScanCode() == 0) return false;
         if (ReturnKeyHit() == 1) done = true;
+        return true;
+      });
       if (key == kScanBackspace) {
         if (!name.empty()) name.pop_back();
       } else {
@@ -70,11 +72,12 @@ std::string RunNameEntry(std::uint32_t score) {
 }  // namespace
 
 std::uint32_t ScoreFromText(const std::string& text) {
-  const float value = StringToFloat(text);
+  // A double holds every 32-bit score exactly, so a saved score reads back as itself.
+  const double value = StringToDouble(text);
   if (!std::isfinite(value)) return 0;
   // Whole part, wrapped into 0 .. 2^32 - 1 the way a negative or oversized score line comes back.
   constexpr double kWrap = 4294967296.0;
-  double whole = std::fmod(std::trunc(static_cast<double>(value)), kWrap);
+  double whole = std::fmod(std::trunc(value), kWrap);
   if (whole < 0.0) whole += kWrap;
   return static_cast<std::uint32_t>(whole);
 }
@@ -93,30 +96,26 @@ void LoadHiScores() {
     line = ReadTextLine(kFileSlot);
   }
   CloseFileSlot(kFileSlot);
+  if (game->hiScores.empty()) game->hiScores.assign(std::begin(kStartingTable), std::end(kStartingTable));
 }
 
 void SaveHiScores() {
   const std::string newFile = std::string(kHiScoreFile) + ".new";
   if (FileExists(newFile) == 1) DeleteFileByName(newFile);
   OpenFileForWriting(kFileSlot, newFile);
-  std::uintmax_t expectedBytes = 0;
+  long long expectedBytes = 0;
   for (const HiScoreEntry& entry : GetGame()->hiScores) {
     const std::string scoreText = IntToString(static_cast<int>(entry.score));
     WriteTextLine(kFileSlot, entry.name);
     WriteTextLine(kFileSlot, scoreText);
-    expectedBytes += entry.name.size() + 2 + scoreText.size() + 2;  // each line ends with CR LF
+    expectedBytes += static_cast<long long>(entry.name.size() + 2 + scoreText.size() + 2);  // CR LF each line
   }
   CloseFileSlot(kFileSlot);
 
-  // Only a complete new file replaces the old one; the rename swaps them in one step.
-  std::error_code error;
-  const std::filesystem::path written = HostPath(newFile);
-  const std::uintmax_t size = std::filesystem::file_size(written, error);
-  if (!error && size == expectedBytes)
-    std::filesystem::rename(written, HostPath(kHiScoreFile), error);
-  else
-    error = std::make_error_code(std::errc::io_error);
-  if (error) std::filesystem::remove(written, error);
+  // Only a complete new file replaces the old one, and it does so in one step.
+  if (FileSize(newFile) != expectedBytes || ReplaceFileWith(kHiScoreFile, newFile) != 1) {
+    if (FileExists(newFile) == 1) DeleteFileByName(newFile);
+  }
 }
 
 void EnterHiScoreName() {
@@ -128,7 +127,8 @@ void EnterHiScoreName() {
       HiScoreEntry newEntry;
       newEntry.name = RunNameEntry(game->score);
       newEntry.score = game->score;
-      table.push_back(newEntry);
+      // A window closed before the first letter leaves the table as it was.
+      if (!newEntry.name.empty()) table.push_back(newEntry);
       entered = true;
     }
     table.push_back(entry);

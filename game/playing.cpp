@@ -34,8 +34,7 @@ constexpr int kSideBoardMaxComboRow = 4;
 // Ends a game set off by Escape: waits, drawing nothing, until the key is let go.
 void HandleEscape(Game* game) {
   if (EscapeKeyHit() != 1) return;
-  while (EscapeKeyHit() == 1) {
-  }
+  WaitWhileHeld([] { return EscapeKeyHit() == 1; });
   game->state = GameState::GameEnded;
 }
 

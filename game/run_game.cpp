@@ -32,6 +32,8 @@ const char* const kFontFile = "..\\media\\images\\font.png";
 void StartUp(RunLocals& run) {
   Game* game = GetGame();
   debugLog = std::fopen("debugLog.txt", "wt");
+  // Each line reaches the file as it is written, so a crash or a kill keeps the log up to that point.
+  if (debugLog != nullptr) std::setvbuf(debugLog, nullptr, _IOLBF, BUFSIZ);
   WriteLogLine("debugLog.txt created.");
   run.stepTime = 1.0f / 90.0f;
 
@@ -180,6 +182,8 @@ void WriteLogLine(const char* text) {
   std::fprintf(debugLog, "%s\n", text);
 }
 
+bool CloseRequested() { return WindowStillOpen() == 0; }
+
 void StepPhysics(float dt) {
   NewtonUpdate(GetGame()->world, dt);
   GetEffectManager().UpdateAll(dt);
@@ -215,7 +219,7 @@ void RunGame() {
   GetGame();  // the game record is the first singleton, so it is destroyed last
   RunLocals run;
   StartUp(run);
-  while (WindowStillOpen() != 0) {
+  while (!CloseRequested()) {
     if (!RunPass(run)) break;
   }
   ShutDown(run);

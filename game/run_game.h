@@ -14,14 +14,27 @@ class TextGrid;
 // Runs the whole game once: builds the world and screens, loops until quit or window close, frees it all.
 void RunGame();
 
+// True once the player has asked to close the window. The main loop tests it at the top of every pass, and
+// every inner loop that waits for the player or runs a fade ends on it at once; the blocks then finish their
+// pass as after the loop's own end, and the main loop stops at its next test and shuts down as usual.
+bool CloseRequested();
+
+// Waits, drawing no frame, while held() answers true: for a key or button to be let go. A close request
+// ends the wait too.
+template <typename Held>
+void WaitWhileHeld(Held held) {
+  while (!CloseRequested() && held()) {
+  }
+}
+
 // Advances the Newton world and every running effect by dt seconds (always the fixed step).
 void StepPhysics(float dt);
 
 // Deletes the ball master model and the two smoke images kept in the game record.
 void FreeSharedMedia();
 
-// The progress log "debugLog.txt", open from start-up to the end of shut-down; null when it could not be
-// created, in which case every log line is dropped.
+// The progress log "debugLog.txt", open from start-up to the end of shut-down and flushed at every line; null
+// when it could not be created, in which case every log line is dropped.
 extern std::FILE* debugLog;
 
 // Writes one line and a line break to the debug log; nothing when the log is not open.

@@ -40,8 +40,7 @@ void ShowSideBoardLabels(TextGrid* board, const Game* game) {
 
 // Mouse buttons let go: the next screen must not see the click that ended this one. Draws no frame.
 void WaitForButtonsReleased() {
-  while (GetMouseButtons() != 0) {
-  }
+  WaitWhileHeld([] { return GetMouseButtons() != 0; });
 }
 
 }  // namespace
@@ -100,7 +99,7 @@ void RunGameOverBlock(RunLocals& /*run*/) {
   game->menu = new SpriteMenu();
   game->menu->AddWidget(new SpriteWidget(0, 160, 100, "..\\media\\images\\menu\\game_over.png"));
   // The field stands still behind the picture: no physics step runs here.
-  while (true) {
+  while (!CloseRequested()) {
     if (GetMouseButtons() != 0) break;
     if (ReturnKeyHit() == 1) break;
     RefreshScreen();
@@ -127,7 +126,7 @@ void RunHiScoreTableBlock(RunLocals& run) {
 
   int scrollPosition = kScrollStart;
   float scrollTimer = 0.0f;
-  while (GetMouseButtons() == 0 && GetFirstKeyDownScanCode() == 0) {
+  while (!CloseRequested() && GetMouseButtons() == 0 && GetFirstKeyDownScanCode() == 0) {
     // This screen's frames count as running time for the accumulator's time stamp.
     const float frameSeconds = static_cast<float>(GetTimerMilliseconds() - run.lastTime) / 1000.0f;
     run.lastTime = GetTimerMilliseconds();

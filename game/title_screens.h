@@ -11,9 +11,10 @@ void RunBuildMenuBlock(RunLocals& run);
 // Answers true when the main loop must end at once.
 bool RunMenuBlock(RunLocals& run);
 
-// State GameOver: the game-over picture until a mouse button or Return, then the fade-out; then GameEnded.
+// State GameOver: the game-over picture until a mouse button, Return or a close request, then the fade-out;
+// then GameEnded.
 void RunGameOverBlock(RunLocals& run);
 
-// State HiScoreTable: the scrolling table until a mouse button or any key, then the fade-out; then
-// BuildMenu in the next pass.
+// State HiScoreTable: the scrolling table until a mouse button, any key or a close request, then the
+// fade-out; then BuildMenu in the next pass.
 void RunHiScoreTableBlock(RunLocals& run);

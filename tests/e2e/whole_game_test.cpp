@@ -15,6 +15,9 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,7 @@ constexpr int kScanReturn = 28;
 constexpr int kScanEscape = 1;
 constexpr int kScanSpace = 57;
 constexpr int kFrameBudget = 60000;
+constexpr int kQueriesAfterCloseBudget = 1000000;
 constexpr int kAimedShots = 10;  // far more than any script here needs; a stuck game is ended
 
 // Points inside the title menu's buttons (their top-left corners plus a margin).
@@ -135,8 +139,21 @@ class Player {
     heldQueries = queries;
   }
 
+  // Asks to close the window, as the window manager's close button does.
+  void Close() {
+    headless::RequestWindowClose();
+    closedAtFrame = headless::FrameCount();
+  }
+  // Runs `action` at the n-th input query from now, before that query answers: for something that happens
+  // inside a wait that draws no frame.
+  void AtQuery(int n, std::function<void()> action) {
+    queryAction = std::move(action);
+    queriesToAction = n;
+  }
+
   flowtest::Typist typist;
   int frameInStep = 0;
+  int closedAtFrame = -1;  // the frame count when Close was called, -1 before
 
  private:
   void OnFrame() {
@@ -160,6 +177,17 @@ class Player {
     }
   }
   void OnInputQuery() {
+    if (queryAction && --queriesToAction <= 0) {
+      auto action = std::move(queryAction);
+      queryAction = nullptr;
+      action();
+    }
+    // A wait that drew no frame and outlived the close request by this much would never have ended.
+    if (WindowStillOpen() == 0 && ++queriesAfterClose == kQueriesAfterCloseBudget) {
+      ADD_FAILURE() << "a wait went on after the close request, in step: " << Stuck();
+      headless::ReleaseAllInput();
+      aborting = true;
+    }
     typist.OnInputQuery();
     if (heldKey != 0 && --heldQueries <= 0) {
       headless::SetKeyDown(heldKey, false);
@@ -178,6 +206,9 @@ class Player {
   bool aborting = false;
   int heldKey = 0;
   int heldQueries = 0;
+  std::function<void()> queryAction;
+  int queriesToAction = 0;
+  int queriesAfterClose = 0;
 };
 
 class WholeGame : public ::testing::Test {
@@ -254,6 +285,25 @@ TEST_F(WholeGame, RunsWhenTheLogCannotBeCreated) {
   RunGame();
   EXPECT_EQ(debugLog, nullptr);
   EXPECT_TRUE(engine::ObjectNumbers().empty()) << "the leak report still ran";
+}
+
+// The log lines written so far are on disk when the program dies without its shut-down.
+TEST_F(WholeGame, LogSurvivesAKill) {
+  SKIP_UNLESS_FIRST_GAME();
+  flowtest::ScratchRun scratch;
+  std::fflush(nullptr);  // nothing of the parent's buffers is written twice by the child
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Killed at the first frame of the title menu's fade-in, with the start-up lines written.
+    headless::SetFrameHook([] { kill(getpid(), SIGKILL); });
+    RunGame();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(scratch.LogLines(), std::vector<std::string>(kLogHead.begin(), kLogHead.begin() + 4));
 }
 
 // From the white start through a full game to quit: filling, aimed shots, clears, game over by the danger
@@ -446,88 +496,232 @@ TEST_F(WholeGame, PlaysFromStartToQuit) {
   EXPECT_EQ(scratch.LogLines(), ExpectedLog(PooledObjects(true), 1));
 }
 
-// Closing the window ends the program at the next top-of-pass test, wherever it happens: inner loops run to
-// their own end first, and the log has the same lines.
+// Closing the window ends every loop that waits for the player or runs a fade at once; the pass finishes
+// with its one frame and the program shuts down as from the top of a pass, with the same log. A name typed
+// before the close is kept; with nothing typed the table stays as it was.
 struct CloseCase {
   const char* label;
   void (*script)(Player&);
-  int objects;  // leak report counts; -1: more than the pooled objects (a game was running)
-  int images;
+  const char* keptName;  // the name the table gains; "" when it stays as it was
+  int images;            // the leak report's image count
+  bool gameLeft;         // a running game's balls and danger line were left to the leak report
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.label; }
 
-void CloseDuringTitleFadeIn(Player& player) {
-  player.Then("close in the fade-in", [&player] {
-    if (player.frameInStep < 3) return false;
-    EXPECT_EQ(GetGame()->state, GameState::BuildMenu);
-    headless::RequestWindowClose();
-    return true;
-  });
-}
+const std::string kLowTable = "LOW\r\n0\r\n";
 
-void CloseDuringFilling(Player& player) {
-  player.StartGame();
-  player.Then("close during the filling", [] {
-    if (ballCount < 10) return false;
-    EXPECT_EQ(GetGame()->state, GameState::Filling);
-    headless::RequestWindowClose();
-    return true;
-  });
-}
+bool Fading() { return FadeAlpha() > 0 && FadeAlpha() < 255; }
+bool NameEntryShown() { return BoardRow(kNameBoard, 0) == "TYPE NAME:"; }
 
-void CloseOnHighScoreScreen(Player& player) {
+void ToHighScoreScreen(Player& player) {
   player.Then("title menu", [] { return TitleMenuShown(); });
   player.Then("point at high scores", [&player] {
     player.MoveMouseTo(kHiScoreX, kHiScoreY);
     return true;
   });
   player.Then("click high scores", player.Click());
-  player.Then("close on the screen", [&player] {
-    if (GetGame()->state != GameState::HiScoreTable || FadeAlpha() != 0) return false;
-    headless::RequestWindowClose();
-    player.frameInStep = 0;
-    return true;
-  });
-  player.Then("a key still leaves the screen", [&player] {
-    headless::SetKeyDown(kScanSpace, player.frameInStep == 5);
-    return player.frameInStep > 5;
-  });
 }
 
-void CloseInNameEntry(Player& player) {
+void OnHighScoreScreen(Player& player) {
+  ToHighScoreScreen(player);
+  player.Then("high-score screen", [] { return GetGame()->state == GameState::HiScoreTable && FadeAlpha() == 0; });
+}
+
+// Plays without shooting until the field has scored some points and Escape ends the game.
+void EscapeOnceScored(Player& player) {
   player.StartGame();
   player.Then("escape once points are scored", [&player] {
     if (GetGame()->state != GameState::Playing || GetGame()->score == 0) return false;
     player.HoldKeyForQueries(kScanEscape, 4);
     return true;
   });
-  player.Then("close in the name entry", [&player] {
-    if (BoardRow(kNameBoard, 0) != "TYPE NAME:") return false;
-    headless::RequestWindowClose();
-    player.typist.Type({{30}, {kScanReturn}});
+}
+
+void InNameEntry(Player& player) {
+  EscapeOnceScored(player);
+  player.Then("name entry", [] { return NameEntryShown() && FadeAlpha() == 0; });
+}
+
+// Plays without shooting until the falling balls reach the danger line.
+void ToGameOver(Player& player) {
+  player.StartGame();
+  player.Then("game over picture", [] { return GetGame()->state == GameState::GameOver; });
+}
+
+void CloseNow(Player& player, const std::string& name) {
+  player.Then(name, [&player] {
+    player.Close();
     return true;
   });
 }
 
+void CloseWhen(Player& player, const std::string& name, std::function<bool()> ready) {
+  player.Then(name, [&player, ready] {
+    if (!ready()) return false;
+    player.Close();
+    return true;
+  });
+}
+
+// Presses and holds `press` in a frame and closes the window during the wait for its release, at the given
+// input query after the press.
+void CloseWhileHeld(Player& player, const std::string& name, std::function<void()> press, int query) {
+  player.Then(name, [&player, press, query] {
+    press();
+    player.AtQuery(query, [&player] { player.Close(); });
+    return true;
+  });
+}
+
+// Taps `key` to leave the screen of `state` and closes the window in the fade-out that follows.
+void CloseInFadeOutAfterKey(Player& player, int key, int state) {
+  player.Then("a key leaves the screen", [key] {
+    headless::SetKeyDown(key, true);
+    return true;
+  });
+  CloseWhen(player, "close in the screen's fade-out", [key, state] {
+    headless::SetKeyDown(key, false);
+    return GetGame()->state == state && Fading();
+  });
+}
+
+void CloseDuringTitleFadeIn(Player& player) {
+  CloseWhen(player, "close in the title fade-in",
+            [&player] { return player.frameInStep >= 3 && GetGame()->state == GameState::BuildMenu && Fading(); });
+}
+
+void CloseDuringFilling(Player& player) {
+  player.StartGame();
+  CloseWhen(player, "close during the filling",
+            [] { return ballCount >= 10 && GetGame()->state == GameState::Filling; });
+}
+
+void CloseDuringMenuFadeOut(Player& player) {
+  ToHighScoreScreen(player);
+  CloseWhen(player, "close in the menu's fade-out", [] { return GetGame()->state == GameState::Menu && Fading(); });
+}
+
+void CloseDuringHighScoreFadeIn(Player& player) {
+  ToHighScoreScreen(player);
+  CloseWhen(player, "close in the screen's fade-in",
+            [] { return GetGame()->state == GameState::HiScoreTable && Fading(); });
+}
+
+void CloseOnHighScoreScreen(Player& player) {
+  OnHighScoreScreen(player);
+  CloseNow(player, "close on the screen");
+}
+
+// The query after the press that ends the screen is the release wait's first.
+void CloseWhileHighScoreButtonHeld(Player& player) {
+  OnHighScoreScreen(player);
+  CloseWhileHeld(
+      player, "button held on leaving", [] { headless::SetMouseButtons(kLeft); }, 2);
+}
+
+void CloseDuringHighScoreFadeOut(Player& player) {
+  OnHighScoreScreen(player);
+  CloseInFadeOutAfterKey(player, kScanSpace, GameState::HiScoreTable);
+}
+
+// The running pass asks for the two mouse moves, then Escape in its test and again in the release wait.
+void CloseWhileEscapeHeld(Player& player) {
+  player.StartGame();
+  player.Then("playing", [] { return GetGame()->state == GameState::Playing; });
+  CloseWhileHeld(
+      player, "escape held", [] { headless::SetKeyDown(kScanEscape, true); }, 4);
+}
+
+void CloseDuringGameEndFadeOut(Player& player) {
+  EscapeOnceScored(player);
+  CloseWhen(player, "close in the game's fade-out",
+            [] { return GetGame()->state == GameState::GameEnded && !NameEntryShown() && ballCount > 0 && Fading(); });
+}
+
+void CloseOnGameOverPicture(Player& player) {
+  ToGameOver(player);
+  CloseWhen(player, "close on the picture", [&player] { return player.frameInStep >= 3; });
+}
+
+// The picture's loop asks for the buttons first; the release wait asks next.
+void CloseWhileGameOverButtonHeld(Player& player) {
+  ToGameOver(player);
+  CloseWhileHeld(
+      player, "button held on leaving", [] { headless::SetMouseButtons(kLeft); }, 2);
+}
+
+void CloseDuringGameOverFadeOut(Player& player) {
+  ToGameOver(player);
+  CloseInFadeOutAfterKey(player, kScanReturn, GameState::GameOver);
+}
+
+void CloseDuringNameEntryFadeIn(Player& player) {
+  EscapeOnceScored(player);
+  CloseWhen(player, "close in the name entry's fade-in", [] { return NameEntryShown() && Fading(); });
+}
+
+void CloseInNameEntryBeforeALetter(Player& player) {
+  InNameEntry(player);
+  CloseNow(player, "close before a letter");
+}
+
+void CloseInNameEntryAfterLetters(Player& player) {
+  InNameEntry(player);
+  player.Then("type A B", [&player] {
+    player.typist.Type({{30}, {48}});
+    return true;
+  });
+  CloseWhen(player, "close after the letters",
+            [&player] { return player.typist.Done() && BoardRow(kNameBoard, 2) == "AB"; });
+}
+
+// The entry's key test is the first query after the press, the release wait's the second.
+void CloseWhileNameLetterHeld(Player& player) {
+  InNameEntry(player);
+  CloseWhileHeld(
+      player, "letter held", [] { headless::SetKeyDown(30, true); }, 2);
+}
+
+void CloseDuringNameEntryFadeOut(Player& player) {
+  InNameEntry(player);
+  player.Then("type A B Return", [&player] {
+    player.typist.Type({{30}, {48}, {kScanReturn}});
+    return true;
+  });
+  CloseWhen(player, "close in the name entry's fade-out",
+            [&player] { return player.typist.Done() && NameEntryShown() && Fading(); });
+}
+
 class WindowClosed : public WholeGame, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(WindowClosed, EndsAtTheNextTopOfPass) {
+TEST_P(WindowClosed, EndsEveryLoopAndShutsDownAsFromTheTopOfAPass) {
   flowtest::ScratchRun scratch(TOLLIVANE_TEST_MEDIA_DIR);
   if (!scratch.HasMedia()) GTEST_SKIP() << "needs the generated menu pictures";
   SKIP_UNLESS_FIRST_GAME();
-  scratch.Write("hiscores.txt", "LOW\r\n0\r\n");
+  scratch.Write("hiscores.txt", kLowTable);
   Player player;
   GetParam().script(player);
   RunGame();
   EXPECT_TRUE(player.Finished()) << player.Stuck();
+  ASSERT_GE(player.closedAtFrame, 0);
+  // At most the frame of a loop step under way (a letter let go in the name entry is still shown) and the
+  // pass's own last frame follow.
+  EXPECT_LE(headless::FrameCount() - player.closedAtFrame, 2);
   EXPECT_EQ(ballCount, 0);
+
+  const std::string name = GetParam().keptName;
+  const std::string table =
+      name.empty() ? kLowTable
+                   : name + "\r\n" + std::to_string(static_cast<int>(GetGame()->score)) + "\r\n" + kLowTable;
+  EXPECT_EQ(scratch.Read("hiscores.txt"), table);
+  EXPECT_FALSE(scratch.Exists("hiscores.txt.new"));
+
   const std::vector<std::string> log = scratch.LogLines();
-  if (GetParam().objects >= 0) {
-    EXPECT_EQ(log, ExpectedLog(GetParam().objects, GetParam().images));
+  if (!GetParam().gameLeft) {
+    EXPECT_EQ(log, ExpectedLog(PooledObjects(true), GetParam().images));
     return;
   }
-  // The balls and the danger line of the running game were left to the leak report.
   ASSERT_EQ(log.size(), 11u);
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 7), kLogHead);
   EXPECT_GT(std::stoi(log[7].substr(std::string("undeleted objects: ").size())), PooledObjects(true));
@@ -536,12 +730,26 @@ TEST_P(WindowClosed, EndsAtTheNextTopOfPass) {
 }
 
 // The title menu left open keeps its eleven pictures for the leak report, beside the fade image.
-INSTANTIATE_TEST_SUITE_P(WholeGame, WindowClosed,
-                         ::testing::Values(CloseCase{"TitleFadeIn", CloseDuringTitleFadeIn, PooledObjects(true), 12},
-                                           CloseCase{"Filling", CloseDuringFilling, -1, 1},
-                                           CloseCase{"HighScoreScreen", CloseOnHighScoreScreen, PooledObjects(true), 1},
-                                           CloseCase{"NameEntry", CloseInNameEntry, PooledObjects(true), 1}),
-                         [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    WholeGame, WindowClosed,
+    ::testing::Values(CloseCase{"TitleFadeIn", CloseDuringTitleFadeIn, "", 12, false},
+                      CloseCase{"Filling", CloseDuringFilling, "", 1, true},
+                      CloseCase{"MenuFadeOut", CloseDuringMenuFadeOut, "", 1, false},
+                      CloseCase{"HighScoreFadeIn", CloseDuringHighScoreFadeIn, "", 1, false},
+                      CloseCase{"HighScoreScreen", CloseOnHighScoreScreen, "", 1, false},
+                      CloseCase{"HighScoreButtonHeld", CloseWhileHighScoreButtonHeld, "", 1, false},
+                      CloseCase{"HighScoreFadeOut", CloseDuringHighScoreFadeOut, "", 1, false},
+                      CloseCase{"EscapeHeld", CloseWhileEscapeHeld, "", 1, false},
+                      CloseCase{"GameEndFadeOut", CloseDuringGameEndFadeOut, "", 1, false},
+                      CloseCase{"GameOverPicture", CloseOnGameOverPicture, "", 1, false},
+                      CloseCase{"GameOverButtonHeld", CloseWhileGameOverButtonHeld, "", 1, false},
+                      CloseCase{"GameOverFadeOut", CloseDuringGameOverFadeOut, "", 1, false},
+                      CloseCase{"NameEntryFadeIn", CloseDuringNameEntryFadeIn, "", 1, false},
+                      CloseCase{"NameEntryBeforeALetter", CloseInNameEntryBeforeALetter, "", 1, false},
+                      CloseCase{"NameEntryAfterLetters", CloseInNameEntryAfterLetters, "AB", 1, false},
+                      CloseCase{"NameEntryLetterHeld", CloseWhileNameLetterHeld, "A", 1, false},
+                      CloseCase{"NameEntryFadeOut", CloseDuringNameEntryFadeOut, "AB", 1, false}),
+    [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.label; });
 
 // Escape abandons a running game; with no better score in the table nothing is asked and the file stays.
 TEST_F(WholeGame, EscapeEndsAGameAndTheTableIsRewritten) {

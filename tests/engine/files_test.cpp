@@ -1,8 +1,6 @@
 // files_test.cpp -- text-file slots (line reading rule, CR LF writing, no overwrite) and string helpers
 #include "engine_fixture.h"
 
-#include <cmath>
-
 namespace {
 
 using FileTest = EngineFileTest;
@@ -71,6 +69,51 @@ TEST_F(FileTest, BackslashNamesAreRelativeToTheWorkingFolder) {
   EXPECT_EQ(FileExists("missing.txt"), 0);
 }
 
+TEST_F(FileTest, FileSizeCountsTheBytesOfAFileOnly) {
+  std::filesystem::create_directories("bin/folder");
+  WriteText("bin/a.txt", "ABC\r\n");
+  WriteText("empty.txt", "");
+  EXPECT_EQ(FileSize("bin\\a.txt"), 5);
+  EXPECT_EQ(FileSize("empty.txt"), 0);
+  EXPECT_EQ(FileSize("missing.txt"), -1);
+  EXPECT_EQ(FileSize("bin\\folder"), -1);
+}
+
+TEST_F(FileTest, ReplaceFileWithPutsTheNewFileInTheOldOnesPlace) {
+  std::filesystem::create_directories("bin");
+  std::filesystem::current_path("bin");
+  WriteText("../table.txt", "OLD\r\n");
+  WriteText("../table.txt.new", "NEW\r\n");
+  EXPECT_EQ(ReplaceFileWith("..\\table.txt", "..\\table.txt.new"), 1);
+  EXPECT_EQ(ReadAll("../table.txt"), "NEW\r\n");
+  EXPECT_EQ(FileExists("..\\table.txt.new"), 0);
+
+  // No old file yet: the new one simply takes the name.
+  WriteText("first.new", "FIRST\r\n");
+  EXPECT_EQ(ReplaceFileWith("first.txt", "first.new"), 1);
+  EXPECT_EQ(ReadAll("first.txt"), "FIRST\r\n");
+  EXPECT_EQ(FileExists("first.new"), 0);
+}
+
+TEST_F(FileTest, ReplaceFileWithThatCannotWorkChangesNothing) {
+  WriteText("old.txt", "OLD");
+  std::filesystem::create_directories("folder.new/inside");
+  for (const char* newName : {"gone.new", "folder.new"}) {
+    EngineClearError();
+    EXPECT_EQ(ReplaceFileWith("old.txt", newName), 0) << newName;
+    EXPECT_EQ(EngineLastError(), engine::kErrorFileSlot) << newName;
+    EXPECT_EQ(ReadAll("old.txt"), "OLD") << newName;
+  }
+  EXPECT_TRUE(std::filesystem::exists("folder.new/inside"));
+
+  // A folder where the file should go stays, and so does the new file, for the caller to remove.
+  std::filesystem::create_directories("table/inside");
+  WriteText("table.new", "NEW");
+  EXPECT_EQ(ReplaceFileWith("table", "table.new"), 0);
+  EXPECT_TRUE(std::filesystem::exists("table/inside"));
+  EXPECT_EQ(ReadAll("table.new"), "NEW");
+}
+
 TEST_F(FileTest, ClosedOrMissingSlotsReadEmptyAndDoNothing) {
   OpenFileForReading(1, "missing.txt");
   EXPECT_EQ(EngineLastError(), engine::kErrorFileSlot);
@@ -85,20 +128,33 @@ TEST_F(FileTest, ClosedOrMissingSlotsReadEmptyAndDoNothing) {
   EXPECT_EQ(ReadAll("a.txt"), "A\n");
 }
 
-TEST(StringHelpers, StringToFloatReadsTheLeadingDecimalNumber) {
+TEST(StringHelpers, StringToDoubleReadsTheLeadingDecimalNumber) {
   struct Case {
     const char* text;
-    float value;
-  } cases[] = {{"5000", 5000.0f}, {"12.9", 12.9f}, {"  -75", -75.0f}, {"+3.5e2xyz", 350.0f},
-               {"abc", 0.0f},     {"", 0.0f},      {"1e", 1.0f},      {"0x10", 0.0f},
-               {"inf", 0.0f},     {".5", 0.5f},    {"-", 0.0f},       {"16777217", 16777216.0f},
-               {"7 8", 7.0f}};
-  for (const Case& c : cases) EXPECT_EQ(StringToFloat(c.text), c.value) << c.text;
-  // The score reading of the high-score file: narrowed to float, truncated, taken modulo 2^32.
-  auto score = [](const char* text) {
-    return static_cast<unsigned>(static_cast<long long>(std::trunc(StringToFloat(text))));
-  };
-  EXPECT_EQ(score("-75"), 4294967221u);
+    double value;
+  } cases[] = {{"5000", 5000.0},
+               {"12.9", 12.9},
+               {"  -75", -75.0},
+               {"+3.5e2xyz", 350.0},
+               {"abc", 0.0},
+               {"", 0.0},
+               {"1e", 1.0},
+               {"0x10", 0.0},
+               {"inf", 0.0},
+               {".5", 0.5},
+               {"-", 0.0},
+               {"16777217", 16777217.0},
+               {"7 8", 7.0},
+               {"1e3", 1000.0},
+               {"20000001", 20000001.0},
+               {"2147483647", 2147483647.0},
+               {"-2147483648", -2147483648.0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringToDouble(c.text), c.value) << c.text;
+    // The float reading is the same number narrowed.
+    EXPECT_EQ(StringToFloat(c.text), static_cast<float>(c.value)) << c.text;
+  }
+  EXPECT_EQ(StringToFloat("16777217"), 16777216.0f);
 }
 
 TEST(StringHelpers, CharactersLengthsAndCodes) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -50,6 +51,11 @@ class HighScores : public ::testing::Test {
   ScratchRun run;
 };
 
+// The ten scores a new player finds, and that stand in for a table file without entries.
+const std::vector<Entry> kStartingTable = {{"ORBIT", 50000}, {"MARBLE", 40000}, {"GLASS", 30000}, {"PRISM", 20000},
+                                           {"COMET", 15000}, {"PEBBLE", 10000}, {"BUBBLE", 7500}, {"SPARK", 5000},
+                                           {"DROP", 2500},   {"TUBE", 1000}};
+
 struct LoadCase {
   const char* label;
   std::optional<std::string> file;  // none: no file at all
@@ -61,22 +67,49 @@ TEST_F(HighScores, LoadReadsNamesAndScoresByTheLineRules) {
   const LoadCase cases[] = {
       {"crlf", "ALICE\r\n5000\r\nBOB\r\n3000\r\n", {{"ALICE", 5000}, {"BOB", 3000}}},
       {"lf only", "ALICE\n5000\nBOB\n3000\n", {{"ALICE", 5000}, {"BOB", 3000}}},
-      {"missing file", std::nullopt, {}},
-      {"empty file", "", {}},
+      {"missing file", std::nullopt, kStartingTable},
+      {"empty file", "", kStartingTable},
+      {"empty first name line", "\r\nA\r\n1\r\n", kStartingTable},
+      {"single entry", "A\r\n1\r\n", {{"A", 1}}},
       {"empty name line ends the table", "A\r\n1\r\n\r\nB\r\n2\r\n", {{"A", 1}}},
       {"score parsing",
        "A\r\n12.9\r\nB\r\nabc\r\nC\r\n16777217\r\nD\r\n-75\r\nE\r\n  +3e2xyz\r\nF",
-       {{"A", 12}, {"B", 0}, {"C", 16777216}, {"D", 4294967221u}, {"E", 300}, {"F", 0}}},
+       {{"A", 12}, {"B", 0}, {"C", 16777217}, {"D", 4294967221u}, {"E", 300}, {"F", 0}}},
       {"overlong line is cut", longName + "\r\n7\r\nZ\r\n8\r\n", {{std::string(4096, 'N'), 7}, {"Z", 8}}},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove(run.root / "hiscores.txt");
+    std::filesystem::remove_all(run.root / "hiscores.txt");
     if (c.file) run.Write("hiscores.txt", *c.file);
     SetTable({{"STALE", 1}});
     LoadHiScores();
     EXPECT_EQ(Table(), c.expected);
   }
+}
+
+TEST_F(HighScores, WithoutATableFileTheFirstScoringGameEntersTheEleventh) {
+  // Something that is no file stands where the table is read, then the table file is simply missing.
+  std::filesystem::create_directories(run.root / "hiscores.txt" / "in-the-way");
+  LoadHiScores();
+  EXPECT_EQ(Table(), kStartingTable) << "unreadable";
+  std::filesystem::remove_all(run.root / "hiscores.txt");
+  LoadHiScores();
+  ASSERT_EQ(Table(), kStartingTable) << "missing";
+
+  flowtest::Typist typist;
+  typist.Type({{30}, {28}});
+  headless::SetFrameHook([&typist] { typist.OnFrame(); });
+  headless::SetInputQueryHook([&typist] { typist.OnInputQuery(); });
+  GetGame()->score = 1001;  // beats only the last starting score
+  EnterHiScoreName();
+  SaveHiScores();
+  std::vector<Entry> expected = kStartingTable;
+  expected.insert(expected.end() - 1, Entry{"A", 1001});
+  LoadHiScores();
+  EXPECT_EQ(Table(), expected);
+  const std::string file = run.Read("hiscores.txt");
+  EXPECT_EQ(file.substr(0, 14), "ORBIT\r\n50000\r\n");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 22) << "eleven entries of two lines";
 }
 
 TEST_F(HighScores, SaveWritesCrLfLinesWithSignedScores) {
@@ -91,6 +124,31 @@ TEST_F(HighScores, SaveWritesCrLfLinesWithSignedScores) {
   SaveHiScores();
   ASSERT_TRUE(run.Exists("hiscores.txt"));
   EXPECT_EQ(run.Read("hiscores.txt"), "");
+}
+
+TEST(HighScoreLines, ScoreIsTheWholePartOfTheLeadingNumberModulo2To32) {
+  struct Case {
+    const char* line;
+    std::uint32_t score;
+  };
+  const Case cases[] = {
+      {"-75", 4294967221u}, {"12.9", 12},           {"-12.9", 4294967284u},      {"abc", 0},
+      {"1e3", 1000},        {"20000001", 20000001}, {"2147483647", 2147483647u}, {"-2147483648", 2147483648u},
+      {"-1", 4294967295u},  {"4294967296", 0},      {"4294967297.5", 1},         {"1e400", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScoreFromText(c.line), c.score) << c.line;
+}
+
+TEST_F(HighScores, EverySavedScoreReadsBackUnchanged) {
+  const std::vector<Entry> table = {{"A", 4294967295u}, {"B", 2147483648u}, {"C", 2147483647u}, {"D", 20000001},
+                                    {"E", 16777217},    {"F", 16777216},    {"G", 1},           {"H", 0}};
+  SetTable(table);
+  SaveHiScores();
+  LoadHiScores();
+  EXPECT_EQ(Table(), table);
+  SaveHiScores();
+  LoadHiScores();
+  EXPECT_EQ(Table(), table) << "a second save and load changes nothing either";
 }
 
 TEST_F(HighScores, SaveThatCannotWriteKeepsTheOldTable) {
