@@ -56,7 +56,7 @@ void NewGameScene::SetUp() {
   for (const char* key : kSoundKeys) {
     audio.DeleteSound(key);
     soundNumbers[key] = FreeSoundNumber();
-    audio.LoadSound(key, SilentWav(std::string(key) + ".wav"));
+    audio.LoadSound(key, sounds.Wav(std::string(key) + ".wav", 100));
   }
   const flowtest::BoardPlace& side = flowtest::kSideBoard;
   const flowtest::BoardPlace& status = flowtest::kStatusLine;

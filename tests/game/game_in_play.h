@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rules_scene.h"
+#include "tests/screens/media_fixtures.h"
 
 #include <algorithm>
 #include <map>
@@ -51,6 +52,7 @@ class NewGameScene : public RulesScene {
   std::vector<PairStep> TakePairSteps();
 
   std::map<std::string, int> soundNumbers;
+  screens_test::MediaFolder sounds;  // the five silent sounds, in a folder of this test's own
 };
 
 // A game whose tube has settled, with balls on both stops and the state switched to Playing: the running

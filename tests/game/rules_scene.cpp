@@ -12,8 +12,6 @@
 #include "physics/free_numbers.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace rules_test {
@@ -133,40 +131,6 @@ std::vector<Ball*> RulesScene::Balls() {
   }
   game->clearSet = kept;
   return balls;
-}
-
-}  // namespace rules_test
-
-namespace rules_test {
-
-std::string SilentWav(const std::string& name) {
-  constexpr std::uint32_t kSamples = 800;  // 0.1 s of 8-bit mono at 8000 per second
-  std::vector<std::uint8_t> wav;
-  auto put = [&wav](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-      wav.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-  };
-  auto tag = [&wav](const char* text) { wav.insert(wav.end(), text, text + 4); };
-  tag("RIFF");
-  put(36 + kSamples, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);     // PCM
-  put(1, 2);     // mono
-  put(8000, 4);  // samples per second
-  put(8000, 4);  // bytes per second
-  put(1, 2);     // block align
-  put(8, 2);     // bits per sample
-  tag("data");
-  put(kSamples, 4);
-  wav.insert(wav.end(), kSamples, 128);
-
-  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / name;
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-  return path.string();
 }
 
 }  // namespace rules_test

@@ -59,10 +59,3 @@ bool Hidden(int object);
 bool ObjectAlive(int object);
 
 }  // namespace rules_test
-
-namespace rules_test {
-
-// Writes a short silent WAVE file under the test's temporary folder and answers its path.
-std::string SilentWav(const std::string& name);
-
-}  // namespace rules_test
