@@ -37,21 +37,7 @@ void StartUp(RunLocals& run) {
   WriteLogLine("debugLog.txt created.");
   run.stepTime = 1.0f / 90.0f;
 
-  game->world = NewtonCreate(nullptr, nullptr);
-  WriteLogLine("NewtonWorld created.");
-  const Vec4 worldMin(-20.0f, -20.0f, -30.0f, 1.0f);
-  const Vec4 worldMax(20.0f, 20.0f, 10.0f, 1.0f);
-  NewtonSetWorldSize(game->world, &worldMin.x, &worldMax.x);
-  NewtonSetBodyLeaveWorldEvent(game->world, OnBodyLeaveWorld);
-  game->ballMaterial = NewtonMaterialGetDefaultGroupID(game->world);
-  game->frameMaterial = NewtonMaterialCreateGroupID(game->world);
-  NewtonMaterialSetCollisionCallback(game->world, game->ballMaterial, game->frameMaterial, &run.contactState,
-                                     ContactBegin, ContactProcess, ContactEnd);
-  NewtonMaterialSetCollisionCallback(game->world, game->ballMaterial, game->ballMaterial, &run.contactState,
-                                     ContactBegin, ContactProcess, ContactEnd);
-  run.contactState.ballAtStop1 = nullptr;
-  run.contactState.ballAtStop2 = nullptr;
-  WriteLogLine("Newton materials created.");
+  CreateGameWorld(run.contactState);
 
   ChangeDisplayMode(1024, 768, 32);
   PlaceWindow(100, 100);
@@ -183,6 +169,25 @@ void WriteLogLine(const char* text) {
 }
 
 bool CloseRequested() { return WindowStillOpen() == 0; }
+
+void CreateGameWorld(ContactState& contacts) {
+  Game* game = GetGame();
+  game->world = NewtonCreate(nullptr, nullptr);
+  WriteLogLine("NewtonWorld created.");
+  const Vec4 worldMin(-20.0f, -20.0f, -30.0f, 1.0f);
+  const Vec4 worldMax(20.0f, 20.0f, 10.0f, 1.0f);
+  NewtonSetWorldSize(game->world, &worldMin.x, &worldMax.x);
+  NewtonSetBodyLeaveWorldEvent(game->world, OnBodyLeaveWorld);
+  game->ballMaterial = NewtonMaterialGetDefaultGroupID(game->world);
+  game->frameMaterial = NewtonMaterialCreateGroupID(game->world);
+  NewtonMaterialSetCollisionCallback(game->world, game->ballMaterial, game->frameMaterial, &contacts, ContactBegin,
+                                     ContactProcess, ContactEnd);
+  NewtonMaterialSetCollisionCallback(game->world, game->ballMaterial, game->ballMaterial, &contacts, ContactBegin,
+                                     ContactProcess, ContactEnd);
+  contacts.ballAtStop1 = nullptr;
+  contacts.ballAtStop2 = nullptr;
+  WriteLogLine("Newton materials created.");
+}
 
 void StepPhysics(float dt) {
   NewtonUpdate(GetGame()->world, dt);

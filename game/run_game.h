@@ -27,6 +27,10 @@ void WaitWhileHeld(Held held) {
   }
 }
 
+// Makes the game's Newton world (its size, the leave-world event) and both material pairs, ball-frame and
+// ball-ball, on the contact rules with contacts as their user data; logs each of the two as it is done.
+void CreateGameWorld(ContactState& contacts);
+
 // Advances the Newton world and every running effect by dt seconds (always the fixed step).
 void StepPhysics(float dt);
 

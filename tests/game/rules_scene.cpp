@@ -45,18 +45,8 @@ void RulesScene::SetUp() {
   MakePool("debris_piece", 40);
 
   game = GetGame();
-  world = NewtonCreate(nullptr, nullptr);
-  const Vec4 worldMin(-20.0f, -20.0f, -30.0f, 1.0f);
-  const Vec4 worldMax(20.0f, 20.0f, 10.0f, 1.0f);
-  NewtonSetWorldSize(world, &worldMin.x, &worldMax.x);
-  NewtonSetBodyLeaveWorldEvent(world, OnBodyLeaveWorld);
-  game->world = world;
-  game->ballMaterial = NewtonMaterialGetDefaultGroupID(world);
-  game->frameMaterial = NewtonMaterialCreateGroupID(world);
-  NewtonMaterialSetCollisionCallback(world, game->ballMaterial, game->frameMaterial, &contact, ContactBegin,
-                                     ContactProcess, ContactEnd);
-  NewtonMaterialSetCollisionCallback(world, game->ballMaterial, game->ballMaterial, &contact, ContactBegin,
-                                     ContactProcess, ContactEnd);
+  CreateGameWorld(contact);
+  world = game->world;
   frame = new BallFrame(world, game->frameMaterial);
 
   game->ballModel = FreeObjectNumber();
