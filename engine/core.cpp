@@ -83,6 +83,7 @@ void ResetState(Core& c) {
   c.nextSpriteOrder = 1;
   Seed(c.rngState, 0);
   c.namedLoadFailures.clear();
+  c.flushToDisk = nullptr;
   g_lastFrameMs = 0;
 }
 

@@ -98,6 +98,9 @@ struct Core {
   std::uint64_t nextVersion = 1;
   std::uint64_t rngState = 0;
   std::set<std::string> namedLoadFailures;  // files and folders already named on standard error
+  // Flushes an open file or folder to the disk, answering 0 when done (fsync's contract); null means fsync.
+  // Tests put their own here to watch the flushes or to make one fail.
+  int (*flushToDisk)(int fd) = nullptr;
   std::unique_ptr<Backend> backend;
 };
 

@@ -127,8 +127,10 @@ void CloseFileSlot(int slot);
 int FileExists(const std::string& fileName);
 void DeleteFileByName(const std::string& fileName);
 int FileSize(const std::string& fileName);  // bytes of a file, -1 when there is no file of that name
-// Renames newFileName over fileName in one step, so fileName is always either the old file or the whole new
-// one; 1 when done, 0 when newFileName is no file or the rename failed (then nothing has changed).
+// Flushes newFileName to the disk and renames it over fileName in one step, then flushes the folder, so
+// fileName is always either the old file or the whole new one, power cuts included; 1 when done, 0 when
+// newFileName is no file or its flush or the rename failed (then nothing has changed), or when the folder's
+// flush failed (then fileName holds the new file, but a power cut may bring back the old one).
 int ReplaceFileWith(const std::string& fileName, const std::string& newFileName);
 int StringLength(const std::string& text);
 std::string LeftChars(const std::string& text, int count);

@@ -5,8 +5,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using engine::core::FileSlot;
 using engine::core::SetError;
@@ -35,6 +38,21 @@ FileSlot* OpenSlot(int slot, bool writing) {
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Opens the file or folder at path and flushes it to the disk; false when either fails.
+bool FlushToDisk(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return false;
+  auto flush = State().flushToDisk != nullptr ? State().flushToDisk : ::fsync;
+  const bool flushed = flush(fd) == 0;
+  ::close(fd);
+  return flushed;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
 
 constexpr int kTab = 9;
@@ -135,8 +153,17 @@ int FileSize(const std::string& fileName) {
 
 int ReplaceFileWith(const std::string& fileName, const std::string& newFileName) {
   const std::string newPath = engine::core::ResolvePath(newFileName);
+  const std::string path = engine::core::ResolvePath(fileName);
+  // The new file's bytes reach the disk before its name does: renamed first, a power cut could leave the
+  // name on an empty file, and the old contents would be lost with it.
   // rename swaps the names in one step: whoever opens fileName finds either the old file or the new one.
-  if (!IsRegularFile(newPath) || std::rename(newPath.c_str(), engine::core::ResolvePath(fileName).c_str()) != 0) {
+  if (!IsRegularFile(newPath) || !FlushToDisk(newPath, false) || std::rename(newPath.c_str(), path.c_str()) != 0) {
+    SetError(engine::kErrorFileSlot);
+    return 0;
+  }
+  // The rename itself lasts through a power cut only once the folder is flushed. If that fails the name holds
+  // the new file now, but after a power cut it may hold the old one again (both whole): still a failed save.
+  if (!FlushToDisk(FolderOf(path), true)) {
     SetError(engine::kErrorFileSlot);
     return 0;
   }

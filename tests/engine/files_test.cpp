@@ -1,5 +1,10 @@
-// files_test.cpp -- text-file slots (line reading rule, CR LF writing, no overwrite) and string helpers
+// files_test.cpp -- text-file slots (line reading rule, CR LF writing, no overwrite), the flushed replace
+// and the string helpers
 #include "engine_fixture.h"
+
+#include "engine/core.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -112,6 +117,63 @@ TEST_F(FileTest, ReplaceFileWithThatCannotWorkChangesNothing) {
   EXPECT_EQ(ReplaceFileWith("table", "table.new"), 0);
   EXPECT_TRUE(std::filesystem::exists("table/inside"));
   EXPECT_EQ(ReadAll("table.new"), "NEW");
+}
+
+// Every flush the engine asks of the disk, in order: what was flushed and what "table.txt" held just then.
+struct FlushSeen {
+  std::filesystem::path flushed;
+  std::string tableThen;
+};
+std::vector<FlushSeen> g_flushes;
+int g_failingFlush = -1;  // the flush (counted from 0) that answers an I/O error; -1 for none
+
+int WatchedFlush(int fd) {
+  std::error_code error;
+  std::filesystem::path flushed = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  std::string held;
+  if (std::FILE* table = std::fopen("table.txt", "rb")) {
+    for (int c = std::fgetc(table); c != EOF; c = std::fgetc(table)) held.push_back(static_cast<char>(c));
+    std::fclose(table);
+  }
+  g_flushes.push_back({flushed, held});
+  return static_cast<int>(g_flushes.size()) - 1 == g_failingFlush ? -1 : 0;
+}
+
+TEST_F(FileTest, ReplaceFileWithFlushesTheNewFileBeforeTheRenameAndTheFolderAfter) {
+  const std::filesystem::path folder = std::filesystem::canonical(".");
+  struct Case {
+    int failingFlush;
+    int answer;
+    const char* tableAfter;
+    bool newFileLeft;  // for the caller to remove
+  } cases[] = {
+      {-1, 1, "NEW", false},
+      {0, 0, "OLD", true},   // the new bytes may not be on the disk: the old table keeps its name
+      {1, 0, "NEW", false},  // renamed, but the rename may not last a power cut
+  };
+  for (const Case& c : cases) {
+    WriteText("table.txt", "OLD");
+    WriteText("table.txt.new", "NEW");
+    g_flushes.clear();
+    g_failingFlush = c.failingFlush;
+    engine::core::State().flushToDisk = WatchedFlush;
+    EngineClearError();
+
+    EXPECT_EQ(ReplaceFileWith("table.txt", "table.txt.new"), c.answer) << c.failingFlush;
+    EXPECT_EQ(EngineLastError(), c.answer == 1 ? 0 : engine::kErrorFileSlot) << c.failingFlush;
+    EXPECT_EQ(ReadAll("table.txt"), c.tableAfter) << c.failingFlush;
+    EXPECT_EQ(FileExists("table.txt.new"), c.newFileLeft ? 1 : 0) << c.failingFlush;
+
+    const std::size_t expectedFlushes = c.failingFlush == 0 ? 1 : 2;
+    ASSERT_EQ(g_flushes.size(), expectedFlushes) << c.failingFlush;
+    EXPECT_EQ(g_flushes[0].flushed, folder / "table.txt.new") << c.failingFlush;
+    EXPECT_EQ(g_flushes[0].tableThen, "OLD") << c.failingFlush;
+    if (expectedFlushes == 2) {
+      EXPECT_EQ(g_flushes[1].flushed, folder) << c.failingFlush;
+      EXPECT_EQ(g_flushes[1].tableThen, "NEW") << c.failingFlush;
+    }
+    std::filesystem::remove("table.txt.new");
+  }
 }
 
 TEST_F(FileTest, ClosedOrMissingSlotsReadEmptyAndDoNothing) {
