@@ -2,12 +2,11 @@
 #include "engine/sdl/audio.h"
 
 #include "engine/scene.h"
+#include "engine/sdl/quiet_mp3_decoder.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <dlfcn.h>
-#include <mpg123.h>
 
 namespace engine_sdl {
 
@@ -30,6 +29,8 @@ bool OpenDevice() {
 }  // namespace
 
 void Audio::Open() {
+  // Found now, before SDL_mixer makes its first MP3 decoder; a missing one is named when music first loads.
+  LibraryMp3DecoderConstructor();
   Mix_Init(MIX_INIT_MP3);
   if (!OpenDevice()) {
     // No sound card: SDL's dummy driver consumes the mix silently, so the game runs the same without sound.
@@ -161,22 +162,3 @@ void Audio::MusicDeleted(int music) { FreeTrack(music); }
 int Audio::PlayingMusic() const { return (currentMusic_ != 0 && Mix_PlayingMusic() != 0) ? currentMusic_ : 0; }
 
 }  // namespace engine_sdl
-
-// ---- The MP3 decoder's own messages ---------------------------------------------------------------------
-
-// SDL_mixer decodes MP3 music with libmpg123 and never sets the decoder's quiet flag, so a damaged frame prints
-// a line on standard error every few milliseconds while the music plays. SDL_mixer reaches libmpg123 through
-// the dynamic linker, and this definition, exported by the program, stands in front of the library's: it makes
-// the decoder as the library does and turns its messages off. A file the engine cannot read is named by the
-// engine's loader instead.
-extern "C" mpg123_handle* mpg123_new(const char* decoder, int* error) {
-  using NewDecoder = mpg123_handle* (*)(const char*, int*);
-  static const auto library = reinterpret_cast<NewDecoder>(dlsym(RTLD_NEXT, "mpg123_new"));
-  if (library == nullptr) {
-    if (error != nullptr) *error = MPG123_ERR;
-    return nullptr;
-  }
-  mpg123_handle* handle = library(decoder, error);
-  if (handle != nullptr) mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-  return handle;
-}

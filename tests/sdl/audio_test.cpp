@@ -1,8 +1,11 @@
 // audio_test.cpp -- sounds and music reach SDL_mixer as the core plays them, on the silent device
 #include "sdl_fixture.h"
 
+#include "engine/sdl/quiet_mp3_decoder.h"
+
 #include <SDL_mixer.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -138,6 +141,30 @@ TEST_F(SdlAudio, DamagedMusicPlaysWithoutTheDecodersMessages) {
   StopMusic(4);
   DeleteMusic(4);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(QuietMp3Decoder, DecodersAreQuietAndAMissingConstructorIsNamedOnce) {
+  // SDL_mixer calls the program's own mpg123_new, which hands back the library's decoder made quiet.
+  ASSERT_NE(engine_sdl::LibraryMp3DecoderConstructor(), nullptr);
+  int error = MPG123_OK;
+  mpg123_handle* decoder = mpg123_new(nullptr, &error);
+  ASSERT_NE(decoder, nullptr);
+  long flags = 0;
+  double unused = 0.0;
+  ASSERT_EQ(mpg123_getparam(decoder, MPG123_FLAGS, &flags, &unused), MPG123_OK);
+  EXPECT_NE(flags & MPG123_QUIET, 0);
+  mpg123_delete(decoder);
+
+  // Without the library's constructor no MP3 can play: each attempt fails, and the player is told once.
+  testing::internal::CaptureStderr();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    error = MPG123_OK;
+    EXPECT_EQ(engine_sdl::NewQuietMp3Decoder(nullptr, nullptr, &error), nullptr);
+    EXPECT_EQ(error, MPG123_ERR);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, std::string(program_invocation_short_name) +
+                      ": MP3 music cannot play: libmpg123's mpg123_new was not found\n");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
-// png_writer.h -- writes 8-bit PNG files (grey, RGB or RGBA) compressed by stb's image writer, byte-exact
-// everywhere
+// png_writer.h -- writes 8-bit PNG files (grey, RGB or RGBA) compressed by stb's image writer
+//
+// The bytes depend only on the pixels and on the stb the build compiles in (libstb-dev): the encoder's
+// settings are fixed here, but its deflate search and filter code are stb's own, so another stb release may
+// write other bytes for the same pixels. One build, and every machine with the same libstb-dev, writes the
+// same files.
 #pragma once
 
 #include <cstdint>

@@ -127,8 +127,8 @@ Canvas PaintBallTexture(int type) {
 }
 
 Canvas PaintSmoke(bool bomb) {
-  const ImageFile& spec = bomb ? kBombSmoke : kSmoke;
-  Canvas canvas(spec.width, spec.height, Colour{0, 0, 0, 1});
+  const ImageFile& smokeFile = bomb ? kBombSmoke : kSmoke;
+  Canvas canvas(smokeFile.width, smokeFile.height, Colour{0, 0, 0, 1});
   const Colour tint = bomb ? Colour{0.62, 0.22, 0.10, 1} : Colour{0.88, 0.88, 0.92, 1};
   for (int y = 0; y < canvas.Height(); ++y) {
     for (int x = 0; x < canvas.Width(); ++x) {
