@@ -134,7 +134,7 @@ void RunForceCallbacks(NewtonWorld& world) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (body->IsAwakeDynamic() && !body->forceApplied) {
+    if (body->IsAwakeDynamic() && !body->joinsNextStep && !body->forceApplied) {
       body->forceApplied = true;
       if (body->forceCallback != nullptr) {
         body->forceCallback(body);
@@ -212,6 +212,9 @@ void CollideAndReport(NewtonWorld& world, const std::vector<std::pair<int, int>>
 // out, and a faster body sweeps farther. Those pairs get their contacts and callbacks now, as they would have
 // had the change come before the step, until the callbacks disturb nothing more. Pairs already reported keep
 // the contacts they were reported with.
+//
+// The rounds always end: only the bodies there when the step began make pairs (one created in a callback
+// takes part from the next step), and every round reports at least one pair it had not met.
 void ReportDisturbedPairs(NewtonWorld& world, std::vector<std::pair<int, int>> met, float dt,
                           std::vector<PairRange>& ranges) {
   bool added = false;
@@ -255,7 +258,7 @@ void ReportLeavers(NewtonWorld& world) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (body->dead || body->asleep) {
+    if (body->dead || body->asleep || body->joinsNextStep) {
       continue;
     }
     if (Inside(BodyBounds(*body), world.worldBox)) {
@@ -445,7 +448,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   std::vector<NewtonBody*> simulated;
   for (NewtonBody* body : world.bodies) {
     body->solverIndex = -1;
-    if (body->IsAwakeDynamic()) {
+    if (body->IsAwakeDynamic() && !body->joinsNextStep) {
       body->solverIndex = static_cast<int>(simulated.size());
       simulated.push_back(body);
     }
@@ -457,7 +460,8 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (!body->dead && (body->solverIndex >= 0 || body->matrixSet) && body->transformCallback != nullptr) {
+    const bool takesPart = !body->dead && !body->joinsNextStep;
+    if (takesPart && (body->solverIndex >= 0 || body->matrixSet) && body->transformCallback != nullptr) {
       FrameToMatrix(body->frame, matrix);
       body->transformCallback(body, matrix);
     }
@@ -469,6 +473,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
     body->torque = {};
     body->forceApplied = false;
     body->matrixSet = false;
+    body->joinsNextStep = false;
   }
   world.inStep = false;
 }
@@ -598,6 +603,8 @@ NewtonBody* NewtonCreateBody(const NewtonWorld* constWorld, const NewtonCollisio
   NewtonBody* body = Allocate<NewtonBody>(world);
   body->world = &world;
   body->serial = world.nextSerial++;
+  // Created by a callback: the step in progress goes on with the bodies it began with, so it always ends.
+  body->joinsNextStep = world.inStep;
   body->shape = const_cast<NewtonCollision*>(collision);
   ++body->shape->holds;
   AppendLeaves(*body->shape, body->leaves);
