@@ -221,6 +221,78 @@ class InStepChanges : public ::testing::Test {
 constexpr float kOnFloor = 0.51f;
 constexpr float kOnBall = 1.53f;
 
+TEST_F(InStepChanges, BallMovedInsideAStepMovesAsOneMovedBeforeIt) {
+  ExpectInsideAsBetweenSteps(
+      {
+          {"a sleeping ball along the floor",
+           {{0, kOnFloor, 0, true}, {-3, kOnFloor, 0, false}},
+           1,
+           0,
+           {2, kOnFloor, 1}},
+          {"an awake ball along the floor, its floor contact reported already",
+           {{2, kOnFloor, 0, false}, {-3, kOnFloor, 0, false}},
+           1,
+           0,
+           {1, kOnFloor, 1}},
+          {"an awake ball along the floor, its floor contact not reported yet",
+           {{-3, kOnFloor, 0, false}, {2, kOnFloor, 0, false}},
+           0,
+           1,
+           {1, kOnFloor, 1}},
+          {"the trigger along the floor, from its own contact", {{-3, kOnFloor, 0, false}}, 0, 0, {2, kOnFloor, 1}},
+          {"an awake ball onto a sleeping one",
+           {{0, kOnFloor, 0, true}, {2, kOnFloor, 0, false}, {-3, kOnFloor, 0, false}},
+           2,
+           1,
+           {0, kOnBall, 0}},
+          {"an awake ball half into a sleeping one",
+           {{0, kOnFloor, 0, true}, {2, kOnFloor, 0, false}, {-3, kOnFloor, 0, false}},
+           2,
+           1,
+           {0.5f, kOnFloor, 0}},
+          {"an awake ball off the floor into the air",
+           {{2, kOnFloor, 0, false}, {-3, kOnFloor, 0, false}},
+           1,
+           0,
+           {2, 3, 0}},
+          {"a sleeping ball out of the world", {{0, kOnFloor, 0, true}, {-3, kOnFloor, 0, false}}, 1, 0, {0, 30, 0}},
+      },
+      Change::Move);
+}
+
+TEST_F(InStepChanges, BallDestroyedInsideAStepIsGoneAsOneDestroyedBeforeIt) {
+  ExpectInsideAsBetweenSteps(
+      {
+          {"a sleeping ball carrying another",
+           {{0, kOnFloor, 0, true}, {0, kOnBall, 0, true}, {-3, kOnFloor, 0, false}},
+           2,
+           0,
+           {}},
+          {"a sleeping ball beside another, which then rests on the floor alone",
+           {{0, kOnFloor, 0, true}, {1.02f, kOnFloor, 0, true}, {-3, kOnFloor, 0, false}},
+           2,
+           0,
+           {}},
+          {"an awake ball carrying another, its contacts reported already",
+           {{2, kOnFloor, 0, false}, {2, kOnBall, 0, false}, {-3, kOnFloor, 0, false}},
+           2,
+           0,
+           {}},
+          {"an awake ball carrying another, its contacts not reported yet",
+           {{-3, kOnFloor, 0, false}, {2, kOnFloor, 0, false}, {2, kOnBall, 0, false}},
+           0,
+           1,
+           {}},
+          {"an awake ball touching a sleeping one",
+           {{0, kOnFloor, 0, true}, {1.02f, kOnFloor, 0, false}, {-3, kOnFloor, 0, false}},
+           2,
+           1,
+           {}},
+          {"the trigger, from its own contact", {{0, kOnFloor, 0, true}, {-3, kOnFloor, 0, false}}, 1, 1, {}},
+      },
+      Change::Destroy);
+}
+
 TEST_F(InStepChanges, BallCreatedInsideAStepTakesPartFromTheNextStepAsOneCreatedAfterIt) {
   ExpectInsideAsBetweenSteps(
       {
@@ -285,8 +357,8 @@ void StrikeTheTriggerHarder(InStepChanges& test) {
   }
 }
 
-// Whatever the callbacks do, a step ends: only the bodies there when it began make pairs, and each pair is
-// reported once.
+// Whatever the callbacks do, a step ends: only the bodies there when it began make pairs, and a pair is
+// reported once, or twice when one of its bodies was moved after its first report.
 TEST_F(InStepChanges, StepEndsWhateverItsCallbacksDo) {
   const std::vector<Placed> row = {{0, kOnFloor, 0, true},
                                    {1.02f, kOnFloor, 0, true},
@@ -299,8 +371,8 @@ TEST_F(InStepChanges, StepEndsWhateverItsCallbacksDo) {
     int reportsPerPair;
   } cases[] = {
       {"creates a ball inside the one it touches and wakes that one", CreateInsideTheBallAndWakeIt, 1},
-      {"moves the trigger to and fro", MoveTheTriggerToAndFro, 1},
-      {"moves the trigger onto the next ball of a row", MoveTheTriggerOntoTheNextBall, 1},
+      {"moves the trigger to and fro", MoveTheTriggerToAndFro, 2},
+      {"moves the trigger onto the next ball of a row", MoveTheTriggerOntoTheNextBall, 2},
       {"wakes every ball", WakeEveryBall, 1},
       {"strikes the trigger harder toward a row", StrikeTheTriggerHarder, 1},
   };
