@@ -69,7 +69,8 @@ NewtonCollision* NewtonCreateCompoundCollision(const NewtonWorld* world, int cou
 void NewtonReleaseCollision(const NewtonWorld* world, const NewtonCollision* collision);  // drops the caller's hold
 
 // ---- Bodies ------------------------------------------------------------------------------------------
-NewtonBody* NewtonCreateBody(const NewtonWorld* world, const NewtonCollision* collision);  // identity, static
+// Identity matrix, static. Created from a callback inside a step, the body takes part from the next step.
+NewtonBody* NewtonCreateBody(const NewtonWorld* world, const NewtonCollision* collision);
 void NewtonDestroyBody(const NewtonWorld* world, const NewtonBody* body);
 void NewtonBodySetMaterialGroupID(const NewtonBody* body, int id);
 int NewtonBodyGetMaterialGroupID(const NewtonBody* body);

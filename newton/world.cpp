@@ -2,8 +2,8 @@
 #include "newton/world.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <new>
 
 namespace newton {
@@ -134,7 +134,7 @@ void RunForceCallbacks(NewtonWorld& world) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (body->IsAwakeDynamic() && !body->forceApplied) {
+    if (body->IsAwakeDynamic() && !body->joinsNextStep && !body->forceApplied) {
       body->forceApplied = true;
       if (body->forceCallback != nullptr) {
         body->forceCallback(body);
@@ -149,6 +149,8 @@ struct PairRange {
   NewtonBody* body1;
   std::size_t first;
   std::size_t last;
+  std::uint32_t stamp0;  // the bodies' move stamps when the contacts were computed
+  std::uint32_t stamp1;
 };
 
 // Material callbacks, one pair at a time in pair order: begin, process for each contact, end.
@@ -202,39 +204,89 @@ void CollideAndReport(NewtonWorld& world, const std::vector<std::pair<int, int>>
     NewtonBody* body1 = world.bodies[static_cast<std::size_t>(j)];
     const std::size_t first = world.contacts.size();
     CollidePair(*body0, *body1, dt, world.contacts);
-    ranges.push_back({{i, j}, body0, body1, first, world.contacts.size()});
+    ranges.push_back({{i, j}, body0, body1, first, world.contacts.size(), body0->moveStamp, body1->moveStamp});
   }
   world.disturbed = false;
   RunMaterialCallbacks(world, ranges.data() + firstRange, ranges.data() + ranges.size());
 }
 
+// A pair this step has collided, and whether it was collided again after one of its bodies was moved.
+struct MetPair {
+  std::pair<int, int> pair;
+  std::uint32_t stamp0;  // the bodies' move stamps when it was last collided
+  std::uint32_t stamp1;
+  bool again;
+};
+
+bool MovedSince(const NewtonWorld& world, const MetPair& met) {
+  return world.bodies[static_cast<std::size_t>(met.pair.first)]->moveStamp != met.stamp0 ||
+         world.bodies[static_cast<std::size_t>(met.pair.second)]->moveStamp != met.stamp1;
+}
+
+// The pairs found now that the step has not collided yet, or collided only before one of its bodies was moved,
+// noted in met as collided now.
+std::vector<std::pair<int, int>> PairsToCollide(const NewtonWorld& world, const std::vector<std::pair<int, int>>& found,
+                                                std::vector<MetPair>& met) {
+  std::vector<std::pair<int, int>> fresh;
+  std::vector<MetPair> newlyMet;
+  auto known = met.begin();
+  for (const std::pair<int, int>& pair : found) {
+    known = std::lower_bound(known, met.end(), pair,
+                             [](const MetPair& m, const std::pair<int, int>& p) { return m.pair < p; });
+    if (known == met.end() || known->pair != pair) {
+      fresh.push_back(pair);
+      newlyMet.push_back({pair, world.bodies[static_cast<std::size_t>(pair.first)]->moveStamp,
+                          world.bodies[static_cast<std::size_t>(pair.second)]->moveStamp, false});
+    } else if (!known->again && MovedSince(world, *known)) {
+      known->again = true;
+      fresh.push_back(pair);
+    }
+  }
+  const std::ptrdiff_t knownCount = static_cast<std::ptrdiff_t>(met.size());
+  met.insert(met.end(), newlyMet.begin(), newlyMet.end());
+  std::inplace_merge(met.begin(), met.begin() + knownCount, met.end(),
+                     [](const MetPair& a, const MetPair& b) { return a.pair < b.pair; });
+  return fresh;
+}
+
 // A body woken, struck or moved by a callback makes pairs the step has not met: the sleeping ones were left
-// out, and a faster body sweeps farther. Those pairs get their contacts and callbacks now, as they would have
-// had the change come before the step, until the callbacks disturb nothing more. Pairs already reported keep
-// the contacts they were reported with.
-void ReportDisturbedPairs(NewtonWorld& world, std::vector<std::pair<int, int>> met, float dt,
-                          std::vector<PairRange>& ranges) {
+// out, a faster body sweeps farther, and a moved one meets what lies at its new place. Those pairs get their
+// contacts and callbacks now, as they would have had the change come before the step, until the callbacks
+// disturb nothing more. A pair whose body was moved after its contacts were computed is collided once more
+// (those contacts no longer describe it); otherwise pairs already reported keep the contacts they were
+// reported with.
+//
+// The rounds always end: only the bodies there when the step began make pairs (one created in a callback
+// takes part from the next step), every round collides at least one pair, and a pair is collided when first
+// met and at most once more. So a body that callbacks move again and again within one step has, for the rest
+// of it, no contacts with the bodies of its pairs already collided twice; it meets them again in the next step.
+void ReportDisturbedPairs(NewtonWorld& world, float dt, std::vector<PairRange>& ranges) {
+  if (!world.disturbed) {
+    return;
+  }
+  std::vector<MetPair> met;
+  met.reserve(ranges.size());
+  for (const PairRange& range : ranges) {
+    met.push_back({range.pair, range.stamp0, range.stamp1, false});
+  }
   bool added = false;
   while (world.disturbed) {
     RunForceCallbacks(world);
     std::vector<std::pair<int, int>> pairs = FindPairs(world, dt);
     WakeAndFilter(world, pairs);
-    std::vector<std::pair<int, int>> fresh;
-    std::set_difference(pairs.begin(), pairs.end(), met.begin(), met.end(), std::back_inserter(fresh));
+    const std::vector<std::pair<int, int>> fresh = PairsToCollide(world, pairs, met);
     if (fresh.empty()) {
       break;
     }
     added = true;
-    std::vector<std::pair<int, int>> all;
-    std::set_union(met.begin(), met.end(), fresh.begin(), fresh.end(), std::back_inserter(all));
-    met = std::move(all);
     CollideAndReport(world, fresh, dt, ranges);
   }
   world.disturbed = false;
   if (!added) {
     return;
   }
-  // Back into pair order, the order the contacts would have had, had they all been found at the start.
+  // Back into pair order, the order the contacts would have had, had they all been found at the start. A pair
+  // collided twice has both its sets there, the older first: its body has moved since, so it acts on nothing.
   std::stable_sort(ranges.begin(), ranges.end(),
                    [](const PairRange& a, const PairRange& b) { return a.pair < b.pair; });
   std::vector<NewtonContact> ordered;
@@ -255,7 +307,7 @@ void ReportLeavers(NewtonWorld& world) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (body->dead || body->asleep) {
+    if (body->dead || body->asleep || body->joinsNextStep) {
       continue;
     }
     if (Inside(BodyBounds(*body), world.worldBox)) {
@@ -437,7 +489,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   std::vector<PairRange> ranges;
   ranges.reserve(pairs.size());
   CollideAndReport(world, pairs, dt, ranges);
-  ReportDisturbedPairs(world, std::move(pairs), dt, ranges);
+  ReportDisturbedPairs(world, dt, ranges);
   UpdatePassages(world);
 
   // Bodies woken by the callbacks still get their force for this step.
@@ -445,7 +497,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   std::vector<NewtonBody*> simulated;
   for (NewtonBody* body : world.bodies) {
     body->solverIndex = -1;
-    if (body->IsAwakeDynamic()) {
+    if (body->IsAwakeDynamic() && !body->joinsNextStep) {
       body->solverIndex = static_cast<int>(simulated.size());
       simulated.push_back(body);
     }
@@ -457,7 +509,8 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (!body->dead && (body->solverIndex >= 0 || body->matrixSet) && body->transformCallback != nullptr) {
+    const bool takesPart = !body->dead && !body->joinsNextStep;
+    if (takesPart && (body->solverIndex >= 0 || body->matrixSet) && body->transformCallback != nullptr) {
       FrameToMatrix(body->frame, matrix);
       body->transformCallback(body, matrix);
     }
@@ -469,6 +522,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
     body->torque = {};
     body->forceApplied = false;
     body->matrixSet = false;
+    body->joinsNextStep = false;
   }
   world.inStep = false;
 }
@@ -598,6 +652,8 @@ NewtonBody* NewtonCreateBody(const NewtonWorld* constWorld, const NewtonCollisio
   NewtonBody* body = Allocate<NewtonBody>(world);
   body->world = &world;
   body->serial = world.nextSerial++;
+  // Created by a callback: the step in progress goes on with the bodies it began with, so it always ends.
+  body->joinsNextStep = world.inStep;
   body->shape = const_cast<NewtonCollision*>(collision);
   ++body->shape->holds;
   AppendLeaves(*body->shape, body->leaves);

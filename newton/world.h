@@ -80,6 +80,7 @@ struct NewtonBody {
   NewtonApplyForceAndTorque forceCallback = nullptr;
 
   bool dead = false;            // destroyed inside a step; freed when the step ends
+  bool joinsNextStep = false;   // created inside a step: takes part from the next one (cleared as it ends)
   bool asleep = false;          // frozen: not simulated until something wakes its island
   int island = 0;               // id shared by the bodies that fell asleep together
   float restTime = 0.0f;        // seconds this body has been nearly still
@@ -183,8 +184,8 @@ Aabb RefreshLeaves(NewtonBody& body);
 void WakeIsland(NewtonWorld& world, NewtonBody& body);
 void WakeTouching(NewtonWorld& world, const NewtonBody& body);
 
-// Broad phase: places every body's leaves, then gives the index pairs (i < j into world.bodies) whose swept
-// boxes overlap, sorted; pairs of two static bodies are left out.
+// Broad phase: places the leaves of every body taking part in the step, then gives the index pairs (i < j into
+// world.bodies) whose swept boxes overlap, sorted; pairs of two static bodies are left out.
 std::vector<std::pair<int, int>> FindPairs(NewtonWorld& world, float dt);
 
 // Passages (narrowphase.cpp): the one of a pair of leaves, if any, and the update from a step's contacts once the
