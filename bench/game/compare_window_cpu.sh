@@ -47,12 +47,20 @@ for ((round = 0; round < rounds; ++round)); do
   fi
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+  sort -g | awk '{ v[NR] = $1 }
+    END {
+      if (NR == 0) print "nan"
+      else if (NR % 2) print v[(NR + 1) / 2]
+      else print (v[NR / 2] + v[NR / 2 + 1]) / 2
+    }'
+}
 figure() { awk -v b="$1" -v s="$2" -v c="$3" '$1 == b && $2 == s { print $c }' "$results" | median; }
 
 printf '%-36s %10s %10s %9s\n' "medians of $rounds runs each" old new new/old
 for stretch in title play; do
-  for column in 3:"process, % of one core" 4:"main thread, % of one core" 5:"X server, % of one core" 6:"frames per second"; do
+  for column in 3:"process, % of one core" 4:"main thread, % of one core" 5:"X server, % of one core" \
+    6:"frames per second"; do
     c="${column%%:*}"
     a=$(figure old "$stretch" "$c")
     b=$(figure new "$stretch" "$c")

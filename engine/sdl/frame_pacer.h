@@ -4,8 +4,8 @@
 // A window that waits for vertical sync shows at most one frame per refresh period, however fast the game
 // draws. The pacer watches how far apart the swaps come: once frame after frame comes well inside a period
 // (nothing waited for the display), it answers a steady deadline for each next frame, one period after the
-// last, as a vertical-sync wait would, until frame after frame takes a period or more of its own. The decisions take
-// the time from the caller, so a test runs them on a clock of its own.
+// last, as a vertical-sync wait would, until frame after frame takes a period or more of its own. The
+// decisions take the time from the caller, so a test runs them on a clock of its own.
 #pragma once
 
 #include <chrono>
@@ -28,14 +28,15 @@ class FramePacer {
   Clock::duration Period() const { return period_; }
 
  private:
+  enum class Kind { kQuick, kBetween, kLong };  // a frame's own time: under quickLimit_, under a period, longer
+
   Clock::duration period_;
-  Clock::duration quickLimit_;    // a frame this much shorter than a period was held back by nothing
+  Clock::duration quickLimit_;    // a frame done within this was held back by nothing
   Clock::time_point frameStart_;  // when the frame now ending began: the previous answer
   Clock::time_point deadline_;    // while pacing: the earliest the next frame may begin
   bool started_ = false;          // a frame has been swapped before, so frameStart_ holds
   bool pacing_ = false;
-  enum class Kind { kQuick, kBetween, kLong };  // a frame's own time: under quickLimit_, under a period, longer
-  Kind lastKind_ = Kind::kBetween;              // the latest frame's, and how many in a row were of that kind
+  Kind lastKind_ = Kind::kBetween;  // the latest frame's, and how many in a row were of that kind
   int run_ = 0;
 };
 
