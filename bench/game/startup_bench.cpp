@@ -1,5 +1,7 @@
 // startup_bench.cpp -- the headless game's start-up up to its first title frame with this build's media,
 // beside the same start-up with another media folder (--compare_media=DIR), run alternately in one run
+#include "game_layout.h"
+
 #include "engine/engine.h"
 #include "engine/headless/headless.h"
 #include "game/game_record.h"
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 
 namespace {
 
+using bench::GameLayout;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -27,29 +29,6 @@ constexpr int kFrameBudget = 2000;  // a start-up that shows no title by then is
 constexpr std::string_view kCompareFlag = "--compare_media=";
 
 std::string compareMedia;  // the second media folder; empty when none was named
-
-// A scratch folder laid out as the game expects: bin/ to run from, media/ beside it linking to the folder.
-class GameLayout {
- public:
-  explicit GameLayout(const fs::path& media) {
-    std::string pattern = (fs::temp_directory_path() / "tollivane-startup-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    root_ = pattern;
-    fs::create_directories(root_ / "bin");
-    fs::create_directory_symlink(fs::absolute(media), root_ / "media");
-  }
-  ~GameLayout() {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-  GameLayout(const GameLayout&) = delete;
-  GameLayout& operator=(const GameLayout&) = delete;
-
-  bool Ready() const { return !root_.empty(); }
-  fs::path Bin() const { return root_ / "bin"; }
-
- private:
-  fs::path root_;
-};
 
 // Runs the game from the layout's bin/ until the first frame that shows the title menu (built, behind the
 // white screen that starts to fade), closes the window there and answers the wall seconds from the start

@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::InstallBackend(std::move(backend));
+  // Frames as fast as they can be drawn, not as fast as the display shows them.
+  engine_sdl::SetPresentWaitsForDisplay(false);
   ChangeDisplayMode(1024, 768, 32);
   std::printf("renderer: %s\n", engine_sdl::RendererName().c_str());
 

@@ -3,6 +3,7 @@
 
 #include "engine/scene.h"
 #include "engine/sdl/audio.h"
+#include "engine/sdl/frame_pacer.h"
 #include "engine/sdl/input_stream.h"
 #include "engine/sdl/keymap.h"
 #include "engine/sdl/renderer.h"
@@ -45,6 +46,21 @@ int ButtonBit(Uint8 sdlButton) {
     default:
       return 0;
   }
+}
+
+// The refresh rate of the display the window is on; 0 when the window system does not say (a virtual X
+// server answers 0).
+int RefreshRateHz(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+// Asks the driver to hold each swap until the display's refresh: adaptive where it has it (a frame that misses
+// its refresh is shown at once instead of a whole period later), plain vertical sync otherwise.
+void RequestVerticalSync() {
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
 }
 
 // Silences standard error while the window system, GL driver and sound libraries are probed: they print
@@ -113,12 +129,14 @@ class SdlBackend final : public engine::Backend {
   bool Capture(Frame* frame);
   void PresentEmpty();
   void SetHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
+  void SetWaitsForDisplay(bool wait);
   std::string RendererName() const { return rendererName_; }
   const Audio& AudioOut() const { return audio_; }
 
  private:
   void DrawableSize(int* width, int* height) const;
   void ShowIfPending();
+  void PaceFrame();
   void HandleEvents(bool frameBoundary);
   void ReleaseEverything();
   int ButtonBits() const;
@@ -133,6 +151,8 @@ class SdlBackend final : public engine::Backend {
   Uint64 startTicks_ = 0;
   std::string rendererName_;
   std::function<void()> presentHook_;
+  FramePacer pacer_;
+  bool waitsForDisplay_ = true;  // off only while a benchmark measures the renderer's own speed
 
   InputStream keys_{kKeyCount};       // by the game's scan code
   InputStream buttons_{kButtonBits};  // bit i of GetMouseButtons
@@ -189,8 +209,11 @@ bool SdlBackend::Start(std::string* error) {
   }
   // The game reads keys, never text: no input-method connection is needed.
   SDL_StopTextInput();
-  // No vsync wait: the game sets no frame limit. Some servers answer -1 and do not wait anyway.
-  SDL_GL_SetSwapInterval(0);
+  // Presenting waits for the display, so the game draws no more frames than can be shown. Where the swaps
+  // do not wait even so (a virtual X server, software rendering), the pacer holds frames to the refresh.
+  // Either wait ends by itself at the next refresh; the game's loops that wait without drawing never swap.
+  RequestVerticalSync();
+  pacer_ = FramePacer(RefreshRateHz(window_));
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   rendererName_ = name != nullptr ? name : "";
   if (!renderer_.Init(error)) return false;
@@ -232,6 +255,7 @@ void SdlBackend::Present() {
   if (presentHook_) presentHook_();
   ShowIfPending();
   SDL_GL_SwapWindow(window_);
+  PaceFrame();
 }
 
 void SdlBackend::ShowIfPending() {
@@ -247,6 +271,19 @@ void SdlBackend::PresentEmpty() {
   DrawableSize(&width, &height);
   renderer_.DrawEmptyFrame(width, height);
   SDL_GL_SwapWindow(window_);
+  PaceFrame();
+}
+
+void SdlBackend::PaceFrame() {
+  if (waitsForDisplay_) pacer_.WaitAfterSwap();
+}
+
+void SdlBackend::SetWaitsForDisplay(bool wait) {
+  waitsForDisplay_ = wait;
+  if (wait)
+    RequestVerticalSync();
+  else
+    SDL_GL_SetSwapInterval(0);
 }
 
 bool SdlBackend::Capture(Frame* frame) {
@@ -400,6 +437,10 @@ bool SaveFramePng(const Frame& frame, const std::string& fileName) {
 
 void SetPresentHook(std::function<void()> hook) {
   if (SdlBackend* b = Installed()) b->SetHook(std::move(hook));
+}
+
+void SetPresentWaitsForDisplay(bool wait) {
+  if (SdlBackend* b = Installed()) b->SetWaitsForDisplay(wait);
 }
 
 void PresentEmptyFrame() {

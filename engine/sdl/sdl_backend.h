@@ -36,6 +36,9 @@ bool CaptureFrame(Frame* frame);
 bool SaveFramePng(const Frame& frame, const std::string& fileName);
 // Called after each frame is drawn and before it is presented (nullptr removes it).
 void SetPresentHook(std::function<void()> hook);
+// Presenting waits for the display (vertical sync, or pacing to its refresh where the swaps do not wait) until
+// this turns it off; the renderer benchmark turns it off to measure how fast frames can be drawn.
+void SetPresentWaitsForDisplay(bool wait);
 // Draws only a cleared frame and presents it: the baseline of the renderer benchmark.
 void PresentEmptyFrame();
 // The name of the GL renderer in use ("llvmpipe ..."), "" before the window exists.
