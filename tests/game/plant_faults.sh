@@ -8,7 +8,7 @@
 # report names them, with how a test ended when it crashed or ran out of time. A fault that is missed, not
 # found exactly once or does not build makes the script fail.
 #
-#   tests/game/plant_faults.sh [preset]   plants every fault (preset: default, the one that builds the copy)
+#   tests/game/plant_faults.sh [preset]   plants every fault; the copy is built with that CMake preset (default)
 #   tests/game/plant_faults.sh --check    only checks that each fault's text is found exactly once
 set -u
 set -o pipefail
@@ -208,7 +208,7 @@ build=$src/build
 mkdir "$src"
 # The tree as it is now, changes not yet committed included; files deleted from it stay out.
 git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' path; do [ -e "$path" ] && printf '%s\0' "$path"; done |
+  while IFS= read -r -d '' path; do if [ -e "$path" ]; then printf '%s\0' "$path"; fi; done |
   tar --null --files-from=- -cf - | tar -xf - -C "$src" || {
   echo "could not copy the tree (is it a git checkout?)" >&2
   exit 1
