@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "engine/headless/headless.h"
 #include "game/colour_table.h"
-#include "game/contact_rules.h"
 #include "game/game_record.h"
 #include "game/playing.h"
 #include "game/run_game.h"
@@ -27,30 +26,10 @@ constexpr float kNoDrop = 1.0e6f;      // seconds to the next falling ball: none
 constexpr int kSettleSteps = 240;      // the tube's eight balls come to rest on the stops
 const char* const kSoundKeys[] = {"shoot", "hit", "clear", "bomb", "wild"};
 
-// The pair steps seen since the last take; the material callbacks take no context of their own.
-std::vector<PairStep> pairSteps;
-
-Ball* BallOf(const NewtonBody* body) { return static_cast<Ball*>(NewtonBodyGetUserData(body)); }
-
-int WatchedBegin(const NewtonMaterial* material, const NewtonBody* body0, const NewtonBody* body1) {
-  pairSteps.push_back(PairStep{BallOf(body0), BallOf(body1), 0, 0});
-  return ContactBegin(material, body0, body1);
-}
-
-int WatchedProcess(const NewtonMaterial* material, const NewtonContact* contact) {
-  ++pairSteps.back().contacts;
-  if (NewtonMaterialGetContactNormalSpeed(material, contact) > 3.0f) ++pairSteps.back().fastContacts;
-  return ContactProcess(material, contact);
-}
-
 }  // namespace
 
 void NewGameScene::SetUp() {
   RulesScene::SetUp();
-  // The ball-ball pair runs the game's callbacks, watched.
-  NewtonMaterialSetCollisionCallback(world, game->ballMaterial, game->ballMaterial, &contact, WatchedBegin,
-                                     WatchedProcess, ContactEnd);
-  pairSteps.clear();
 
   AudioLibrary& audio = GetAudioLibrary();
   for (const char* key : kSoundKeys) {
@@ -143,12 +122,6 @@ bool NewGameScene::InWorld(int objectNumber) {
 int NewGameScene::SoundStarts(const std::string& key) { return headless::SoundStartCount(soundNumbers.at(key)); }
 
 std::string NewGameScene::SideBoardRow(int row) { return flowtest::BoardRow(flowtest::kSideBoard, row); }
-
-std::vector<PairStep> NewGameScene::TakePairSteps() {
-  std::vector<PairStep> taken;
-  taken.swap(pairSteps);
-  return taken;
-}
 
 void GameInPlay::SetUp() {
   NewGameScene::SetUp();

@@ -4,6 +4,7 @@
 
 #include "rules_scene.h"
 #include "tests/screens/media_fixtures.h"
+#include "wiring_watch.h"
 
 #include <algorithm>
 #include <map>
@@ -14,14 +15,6 @@ namespace rules_test {
 
 inline constexpr int kLeftButton = 1;
 inline constexpr int kRightButton = 2;
-
-// One ball-ball pair in one physics step, as the physics reported it to the game's contact callbacks.
-struct PairStep {
-  Ball* body0;       // the pair's first body
-  Ball* body1;       // its second body
-  int contacts;      // contacts the game's process callback saw
-  int fastContacts;  // of them, contacts whose normal speed was above 3
-};
 
 // The game from its new-game block on: the start-up scene of RulesScene plus what start-up adds for a game
 // (side board, status line, backdrop, the five sounds), then RunNewGameBlock. No ball drops from the spawn
@@ -48,8 +41,6 @@ class NewGameScene : public RulesScene {
   int SoundStarts(const std::string& key);
   // The text the side board shows in a row.
   static std::string SideBoardRow(int row);
-  // Every ball-ball pair step since the last call, in the order the physics reported them.
-  std::vector<PairStep> TakePairSteps();
 
   std::map<std::string, int> soundNumbers;
   screens_test::MediaFolder sounds;  // the five silent sounds, in a folder of this test's own

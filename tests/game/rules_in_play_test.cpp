@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "engine/headless/headless.h"
 #include "game/colour_table.h"
-#include "game/contact_rules.h"
 #include "game/effects/explosion.h"
 #include "physics/ball.h"
 #include "screens/crosshair.h"
@@ -522,19 +521,6 @@ TEST_F(GameInPlay, DangerLineOverARestingPileEndsThePlay) {
   }
 }
 
-// The shot being followed, and where it left the world if it did; the leave-world event takes no context.
-const Ball* followedShot = nullptr;
-bool followedLeft = false;
-float followedLeftAtZ = 0.0f;
-
-void WatchLeaving(const NewtonBody* body) {
-  if (NewtonBodyGetUserData(body) == static_cast<const PhysicsBody*>(followedShot)) {
-    followedLeft = true;
-    followedLeftAtZ = followedShot->GetPosition().z;
-  }
-  OnBodyLeaveWorld(body);
-}
-
 // Fires shots through the tube and the launcher, aimed over a grid covering the crosshair's range, into a pile
 // of forty balls dropped from the spawn points: each shot is followed for two seconds after its launch in
 // passes of one and two steps, as the game runs them at 60 frames per second, then taken away and the pile
@@ -558,7 +544,16 @@ TEST_F(GameInPlay, VolleyOfShotsIntoAPileStaysInTheField) {
   int shots = 0;
   int lostToTheFront = 0;  // left the world or came to rest in front of the field, through the glass
   int lostToTheBack = 0;   // the same behind it
-  NewtonSetBodyLeaveWorldEvent(world, WatchLeaving);
+  // The shot being followed, and where it left the world if it did, seen before the game's event deletes it.
+  const Ball* followedShot = nullptr;
+  bool followedLeft = false;
+  float followedLeftAtZ = 0.0f;
+  WatchLeavingBodies([&](const NewtonBody* body) {
+    if (NewtonBodyGetUserData(body) == static_cast<const PhysicsBody*>(followedShot)) {
+      followedLeft = true;
+      followedLeftAtZ = followedShot->GetPosition().z;
+    }
+  });
   topUp();
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {

@@ -2,6 +2,8 @@
 
 #include "rules_scene.h"
 
+#include "wiring_watch.h"
+
 #include "engine/engine.h"
 #include "engine/headless/headless.h"
 #include "engine/scene.h"
@@ -45,6 +47,7 @@ void RulesScene::SetUp() {
   MakePool("debris_piece", 40);
 
   game = GetGame();
+  ForgetWiring();
   CreateGameWorld(contact);
   world = game->world;
   frame = new BallFrame(world, game->frameMaterial);
@@ -82,6 +85,7 @@ void RulesScene::SetUp() {
 }
 
 void RulesScene::TearDown() {
+  WatchLeavingBodies(nullptr);  // a test's watcher may hold its own locals, gone by now
   EffectManager& manager = GetEffectManager();
   while (!manager.effects.empty()) {
     delete manager.effects.back();
@@ -93,6 +97,7 @@ void RulesScene::TearDown() {
   delete frame;
   NewtonDestroy(world);
   game->world = nullptr;
+  ForgetWiring();
   GetObjectPool().pools.clear();
   ballCount = 0;
 }
