@@ -36,7 +36,7 @@ class Backend {
   virtual void PollInput(InputRead /*read*/) { PumpEvents(); }
   // The engine clock in milliseconds; only differences matter.
   virtual int NowMs() = 0;
-  // Waits about this long (frame-rate limit); a test backend may simply move its clock.
+  // Waits about this long (frame-rate limit, WaitMilliseconds); a test backend may simply move its clock.
   virtual void Delay(int /*ms*/) {}
 
   // The core has already updated its state when these are called; a real backend mirrors it.

@@ -208,6 +208,10 @@ int RefreshScreen() {
   return 1;
 }
 
+void WaitMilliseconds(int ms) {
+  if (ms > 0) State().backend->Delay(ms);
+}
+
 void SetFrameRateLimit(int framesPerSecond) { State().display.frameRateLimit = std::max(0, framesPerSecond); }
 
 int WindowStillOpen() { return State().display.closeRequested ? 0 : 1; }

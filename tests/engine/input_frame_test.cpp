@@ -1,4 +1,5 @@
-// input_frame_test.cpp -- frames, the test clock, input read at each query, window close, random numbers
+// input_frame_test.cpp -- frames, the test clock and rests, input read at each query, window close, random
+// numbers
 #include "engine_fixture.h"
 
 namespace {
@@ -68,6 +69,15 @@ TEST_F(InputFrameTest, KeysAnswerByScanCodeLowestFirst) {
   headless::SetKeyDown(28, false);
   EXPECT_EQ(GetFirstKeyDownScanCode(), 57);
   EXPECT_EQ(ReturnKeyHit(), 0);
+}
+
+TEST_F(InputFrameTest, WaitMillisecondsMovesTheTestClockAndDrawsNoFrame) {
+  WaitMilliseconds(1);
+  WaitMilliseconds(5);
+  WaitMilliseconds(0);
+  WaitMilliseconds(-3);
+  EXPECT_EQ(GetTimerMilliseconds(), 6);
+  EXPECT_EQ(headless::FrameCount(), 0);
 }
 
 TEST_F(InputFrameTest, InputCanChangeBetweenQueriesWithoutAFrame) {
