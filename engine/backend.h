@@ -9,12 +9,12 @@
 namespace engine {
 
 // What an input query answers from, so a backend can tell which keys and buttons the game has read.
-enum class InputRead {
-  kMouseMove,     // GetMouseMoveX, GetMouseMoveY: no key or button
-  kMouseButtons,  // GetMouseButtons: every button
-  kEscapeKey,     // EscapeKeyHit: scan code 1
-  kReturnKey,     // ReturnKeyHit: scan code 28
-  kLowestKey,     // GetFirstKeyDownScanCode: every key
+struct InputRead {
+  enum class Device { kMotion, kButtons, kKeys };
+  static constexpr int kEvery = -1;  // index of a query that answers from every key or every button
+
+  Device device;
+  int index;  // scan code or button bit (0 left, 1 right, 2 middle, 3 fourth) looked at; kEvery also for motion
 };
 
 class Backend {
