@@ -9,12 +9,12 @@
 namespace engine {
 
 // What an input query answers from, so a backend can tell which keys and buttons the game has read.
-enum class InputRead {
-  kMouseMove,     // GetMouseMoveX, GetMouseMoveY: no key or button
-  kMouseButtons,  // GetMouseButtons: every button
-  kEscapeKey,     // EscapeKeyHit: scan code 1
-  kReturnKey,     // ReturnKeyHit: scan code 28
-  kLowestKey,     // GetFirstKeyDownScanCode: every key
+struct InputRead {
+  enum class Device { kMotion, kButtons, kKeys };
+  static constexpr int kEvery = -1;  // index of a query that answers from every key or every button
+
+  Device device;
+  int index;  // scan code or button bit (0 left, 1 right, 2 middle, 3 fourth) looked at; kEvery also for motion
 };
 
 class Backend {
@@ -36,7 +36,7 @@ class Backend {
   virtual void PollInput(InputRead /*read*/) { PumpEvents(); }
   // The engine clock in milliseconds; only differences matter.
   virtual int NowMs() = 0;
-  // Waits about this long (frame-rate limit); a test backend may simply move its clock.
+  // Waits about this long (frame-rate limit, WaitMilliseconds); a test backend may simply move its clock.
   virtual void Delay(int /*ms*/) {}
 
   // The core has already updated its state when these are called; a real backend mirrors it.

@@ -209,6 +209,10 @@ int RefreshScreen() {
   return 1;
 }
 
+void WaitMilliseconds(int ms) {
+  if (ms > 0) State().backend->Delay(ms);
+}
+
 void SetFrameRateLimit(int framesPerSecond) { State().display.frameRateLimit = std::max(0, framesPerSecond); }
 
 int WindowStillOpen() { return State().display.closeRequested ? 0 : 1; }
@@ -255,28 +259,33 @@ int GetDisplayHeight() { return State().display.height; }
 
 namespace {
 
-engine::core::InputState& PolledInput(engine::InputRead read) {
-  State().backend->PollInput(read);
+using Device = engine::InputRead::Device;
+constexpr int kEvery = engine::InputRead::kEvery;
+constexpr int kScanEscape = 1;
+constexpr int kScanReturn = 28;
+
+engine::core::InputState& PolledInput(Device device, int index) {
+  State().backend->PollInput({device, index});
   return State().input;
 }
 
 }  // namespace
 
 int GetMouseMoveX() {
-  auto& in = PolledInput(engine::InputRead::kMouseMove);
+  auto& in = PolledInput(Device::kMotion, kEvery);
   int v = in.mouseDx;
   in.mouseDx = 0;
   return v;
 }
 
 int GetMouseMoveY() {
-  auto& in = PolledInput(engine::InputRead::kMouseMove);
+  auto& in = PolledInput(Device::kMotion, kEvery);
   int v = in.mouseDy;
   in.mouseDy = 0;
   return v;
 }
 
-int GetMouseButtons() { return PolledInput(engine::InputRead::kMouseButtons).buttons; }
+int GetMouseButtons() { return PolledInput(Device::kButtons, kEvery).buttons; }
 
 void HideMouseCursor() {
   State().display.cursorHidden = true;
@@ -289,11 +298,11 @@ void PlaceMousePointer(int x, int y) {
   State().backend->PlacePointer(x, y);
 }
 
-int EscapeKeyHit() { return PolledInput(engine::InputRead::kEscapeKey).keys[1] ? 1 : 0; }
-int ReturnKeyHit() { return PolledInput(engine::InputRead::kReturnKey).keys[28] ? 1 : 0; }
+int EscapeKeyHit() { return PolledInput(Device::kKeys, kScanEscape).keys[kScanEscape] ? 1 : 0; }
+int ReturnKeyHit() { return PolledInput(Device::kKeys, kScanReturn).keys[kScanReturn] ? 1 : 0; }
 
 int GetFirstKeyDownScanCode() {
-  const auto& keys = PolledInput(engine::InputRead::kLowestKey).keys;
+  const auto& keys = PolledInput(Device::kKeys, kEvery).keys;
   for (std::size_t k = 1; k < keys.size(); ++k)
     if (keys[k]) return static_cast<int>(k);
   return 0;

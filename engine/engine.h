@@ -16,6 +16,7 @@ int RefreshScreen();                          // draws and presents one frame, h
 void SetFrameRateLimit(int framesPerSecond);  // 0: never wait
 int WindowStillOpen();                        // 1 until the window was asked to close
 int GetTimerMilliseconds();                   // the one millisecond clock
+void WaitMilliseconds(int ms);                // rests about this long, drawing nothing; a test clock moves on
 void SeedRandom(unsigned int seed);           // seeds RandomUpTo's generator, same sequence on every machine
 int RandomUpTo(int n);                        // 0..n, n included
 

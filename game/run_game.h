@@ -1,6 +1,7 @@
 // run_game.h -- the game's main function: start-up, the state loop with its fixed physics step, shut-down
 #pragma once
 
+#include "engine/engine.h"
 #include "game/game_record.h"
 
 #include <cstdio>
@@ -20,11 +21,11 @@ void RunGame();
 bool CloseRequested();
 
 // Waits, drawing no frame, while held() answers true: for a key or button to be let go. A close request
-// ends the wait too.
+// ends the wait too. It rests a millisecond between two looks, so a held key does not keep a core busy.
 template <typename Held>
 void WaitWhileHeld(Held held) {
-  while (!CloseRequested() && held()) {
-  }
+  constexpr int kRestMs = 1;
+  while (!CloseRequested() && held()) WaitMilliseconds(kRestMs);
 }
 
 // Makes the game's Newton world (its size, the leave-world event) and both material pairs, ball-frame and

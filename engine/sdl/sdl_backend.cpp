@@ -30,8 +30,6 @@ constexpr const char* kRunHint = "xvfb-run runs it in a virtual X server";
 
 constexpr int kKeyCount = 256;
 constexpr int kButtonBits = 4;  // left, right, middle, fourth
-constexpr int kScanEscape = 1;
-constexpr int kScanReturn = 28;
 
 int ButtonBit(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -137,7 +135,7 @@ class SdlBackend final : public engine::Backend {
   void DrawableSize(int* width, int* height) const;
   void ShowIfPending();
   void PaceFrame();
-  void HandleEvents(bool frameBoundary);
+  void HandleEvents(const engine::InputRead* read);  // null: a new frame begins
   void ReleaseEverything();
   int ButtonBits() const;
 
@@ -327,7 +325,7 @@ int SdlBackend::ButtonBits() const {
   return bits;
 }
 
-void SdlBackend::HandleEvents(bool frameBoundary) {
+void SdlBackend::HandleEvents(const engine::InputRead* read) {
   // Window events and motion take effect at once; presses and releases join their stream in arrival order.
   SDL_PumpEvents();
   SDL_Event e;
@@ -362,36 +360,25 @@ void SdlBackend::HandleEvents(bool frameBoundary) {
     }
   }
 
+  // Each stream applies what it may; the one the read looks at also learns what the game has now seen.
   Uint32 now = SDL_GetTicks();
-  keys_.Apply(frameBoundary, now, [](int code, bool down) { engine::InputSetKey(code, down); });
+  auto apply = [&](InputStream& stream, engine::InputRead::Device device, const InputStream::Changed& changed) {
+    if (read == nullptr)
+      stream.FrameBoundary(now, changed);
+    else if (read->device == device)
+      stream.Read(read->index == engine::InputRead::kEvery ? InputStream::kEvery : read->index, now, changed);
+    else
+      stream.Apply(now, changed);
+  };
+  apply(keys_, engine::InputRead::Device::kKeys, [](int code, bool down) { engine::InputSetKey(code, down); });
   bool buttonsChanged = false;
-  buttons_.Apply(frameBoundary, now, [&buttonsChanged](int, bool) { buttonsChanged = true; });
+  apply(buttons_, engine::InputRead::Device::kButtons, [&buttonsChanged](int, bool) { buttonsChanged = true; });
   if (buttonsChanged) engine::InputSetMouseButtons(ButtonBits());
 }
 
-void SdlBackend::PumpEvents() { HandleEvents(true); }
+void SdlBackend::PumpEvents() { HandleEvents(nullptr); }
 
-void SdlBackend::PollInput(engine::InputRead read) {
-  HandleEvents(false);
-  // What this query answers from has now been seen by the game.
-  Uint32 now = SDL_GetTicks();
-  switch (read) {
-    case engine::InputRead::kMouseMove:
-      break;
-    case engine::InputRead::kMouseButtons:
-      buttons_.SeenAll(now);
-      break;
-    case engine::InputRead::kEscapeKey:
-      keys_.Seen(kScanEscape, now);
-      break;
-    case engine::InputRead::kReturnKey:
-      keys_.Seen(kScanReturn, now);
-      break;
-    case engine::InputRead::kLowestKey:
-      keys_.SeenAll(now);
-      break;
-  }
-}
+void SdlBackend::PollInput(engine::InputRead read) { HandleEvents(&read); }
 
 }  // namespace
 

@@ -1,5 +1,11 @@
-// input_frame_test.cpp -- frames, the test clock, input read at each query, window close, random numbers
+// input_frame_test.cpp -- frames, the test clock and rests, input read at each query and what each query tells
+// the backend it reads, window close, random numbers
 #include "engine_fixture.h"
+
+#include "engine/backend.h"
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -68,6 +74,66 @@ TEST_F(InputFrameTest, KeysAnswerByScanCodeLowestFirst) {
   headless::SetKeyDown(28, false);
   EXPECT_EQ(GetFirstKeyDownScanCode(), 57);
   EXPECT_EQ(ReturnKeyHit(), 0);
+}
+
+TEST_F(InputFrameTest, WaitMillisecondsMovesTheTestClockAndDrawsNoFrame) {
+  WaitMilliseconds(1);
+  WaitMilliseconds(5);
+  WaitMilliseconds(0);
+  WaitMilliseconds(-3);
+  EXPECT_EQ(GetTimerMilliseconds(), 6);
+  EXPECT_EQ(headless::FrameCount(), 0);
+}
+
+// Holds down exactly the key or button each read names, so a query answers as if pressed only when what it
+// tells the backend is what it answers from.
+class ReadRecordingBackend final : public engine::Backend {
+ public:
+  explicit ReadRecordingBackend(std::vector<engine::InputRead>* reads) : reads_(reads) {}
+  bool OpenDisplay(int, int, int) override { return true; }
+  void Present() override {}
+  void PumpEvents() override {}
+  int NowMs() override { return 0; }
+  void PollInput(engine::InputRead read) override {
+    reads_->push_back(read);
+    engine::InputReleaseAll();
+    if (read.index == engine::InputRead::kEvery) return;
+    if (read.device == engine::InputRead::Device::kKeys) engine::InputSetKey(read.index, true);
+    if (read.device == engine::InputRead::Device::kButtons) engine::InputSetMouseButtons(1 << read.index);
+  }
+
+ private:
+  std::vector<engine::InputRead>* reads_;
+};
+
+TEST_F(InputFrameTest, EachQueryTellsTheBackendTheKeyOrButtonItAnswersFrom) {
+  using Device = engine::InputRead::Device;
+  constexpr int kEvery = engine::InputRead::kEvery;
+  struct Case {
+    const char* query;
+    std::function<int()> ask;
+    Device device;
+    int index;
+    int answer;  // with the named key held
+  };
+  const Case cases[] = {
+      {"GetMouseMoveX", GetMouseMoveX, Device::kMotion, kEvery, 0},
+      {"GetMouseMoveY", GetMouseMoveY, Device::kMotion, kEvery, 0},
+      {"GetMouseButtons", GetMouseButtons, Device::kButtons, kEvery, 0},
+      {"EscapeKeyHit", EscapeKeyHit, Device::kKeys, 1, 1},
+      {"ReturnKeyHit", ReturnKeyHit, Device::kKeys, 28, 1},
+      {"GetFirstKeyDownScanCode", GetFirstKeyDownScanCode, Device::kKeys, kEvery, 0},
+  };
+  std::vector<engine::InputRead> reads;
+  engine::InstallBackend(std::make_unique<ReadRecordingBackend>(&reads));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    reads.clear();
+    EXPECT_EQ(c.ask(), c.answer);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].device, c.device);
+    EXPECT_EQ(reads[0].index, c.index);
+  }
 }
 
 TEST_F(InputFrameTest, InputCanChangeBetweenQueriesWithoutAFrame) {

@@ -1,4 +1,6 @@
-// loop_test.cpp -- the fixed physics step's time accumulator and the clearing points
+// loop_test.cpp -- the fixed physics step's time accumulator, the clearing points and the wait on a held key
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
 #include "game/playing.h"
 #include "game/run_game.h"
 
@@ -42,6 +44,20 @@ TEST(Scoring, ClearPointsUseComboXorTwo) {
   EXPECT_EQ(ClearPoints(2, 4), 0u);
   EXPECT_EQ(ClearPoints(3, 4), 400u);
   EXPECT_EQ(ClearPoints(65535, 2), 2u * 65533u * 100u);
+}
+
+TEST(WaitWhileHeld, RestsThroughTheEngineBetweenLooksAndDrawsNoFrame) {
+  headless::Reset();
+  headless::SetKeyDown(1, true);
+  int looks = 0;
+  WaitWhileHeld([&looks] {
+    if (++looks == 5) headless::SetKeyDown(1, false);
+    return EscapeKeyHit() == 1;
+  });
+  EXPECT_EQ(looks, 5);
+  EXPECT_EQ(GetTimerMilliseconds(), 4) << "the test clock moves on by one rest after each look that saw it held";
+  EXPECT_EQ(headless::FrameCount(), 0);
+  headless::Reset();
 }
 
 }  // namespace

@@ -207,18 +207,23 @@ TEST_F(SdlInput, KeysPressedOneAfterAnotherAreEachThePassOfOneKey) {
   }
 }
 
-TEST_F(SdlInput, AKeyNoReadLooksAtHoldsUpTheNextPressForItsFrameOnly) {
-  // During a game only Escape is read: a letter tapped just before it must not keep it from arriving.
-  PushKey(SDL_SCANCODE_X, true);
-  PushKey(SDL_SCANCODE_X, false);
+TEST_F(SdlInput, AKeyNoReadLooksAtHoldsUpNoPressOfAKeyThatIsRead) {
+  // During a game only Escape is read: letters tapped just before it must not keep it from arriving.
+  for (int tap = 0; tap < 2; ++tap) {
+    PushKey(SDL_SCANCODE_X, true);
+    PushKey(SDL_SCANCODE_X, false);
+  }
   PushKey(SDL_SCANCODE_ESCAPE, true);
   PushKey(SDL_SCANCODE_ESCAPE, false);
-  int frames = 0;
-  while (EscapeKeyHit() == 0 && frames < 10) {
-    RefreshScreen();
-    ++frames;
-  }
-  EXPECT_LE(frames, 2);  // the letter's frame, and the frame in which it was let go
+  EXPECT_EQ(EscapeKeyHit(), 1);
+}
+
+TEST_F(SdlInput, AKeyHeldWhileAnotherIsTappedTwiceIsSeenLetGoWithoutAFrame) {
+  // As the game waits on Escape in play: reads of Escape alone, no frame drawn.
+  ASSERT_EQ(RunOnDisplay("xdotool keydown Escape"), 0);
+  ASSERT_TRUE(PollUntil([] { return EscapeKeyHit() == 1; }));
+  ASSERT_EQ(RunOnDisplay("xdotool key x key x keyup Escape"), 0);
+  EXPECT_TRUE(PollUntil([] { return EscapeKeyHit() == 0; }));
 }
 
 TEST_F(SdlInput, ClicksOneAfterAnotherAreEachThePassOfOneClick) {

@@ -1,13 +1,11 @@
 // name_entry_test.cpp -- the whole game in the real window: a name typed quickly on the X server's keyboard
 // reaches the saved high-score table with every letter
 #include "game_folder.h"
-#include "sdl_fixture.h"
 
 #include "engine/scene.h"
 #include "game/game_record.h"
 #include "game/run_game.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,14 +14,11 @@
 namespace sdltest {
 namespace {
 
-using NameEntry = SdlTest;
+using NameEntry = WholeGameTest;
 
 TEST_F(NameEntry, TenLettersTypedFifteenMillisecondsApartAreAllSaved) {
-  namespace fs = std::filesystem;
-  fs::path media(TOLLIVANE_MEDIA_DIR);
-  if (!fs::exists(media / "models" / "ball.x")) GTEST_SKIP() << "no generated media at " << media;
-  GameFolder folder("tollivane_name_entry", media);
-  { std::ofstream(folder.Root() / "hiscores.txt", std::ios::binary) << "LOW\r\n0\r\n"; }
+  GameFolder folder("tollivane_name_entry", Media());
+  folder.WriteTable("LOW\r\n0\r\n");
 
   // The script, on the engine clock and the game's own state: click Play, give the game a score once it is
   // played, end it with Escape, and once the name entry has faded in, type the name on the keyboard while
@@ -39,15 +34,7 @@ TEST_F(NameEntry, TenLettersTypedFifteenMillisecondsApartAreAllSaved) {
     int t = now - start;
     const engine::SpriteState* fade = engine::Sprite(game->fadeSprite);
     int fadeAlpha = fade != nullptr ? fade->alpha : -1;
-    if (step == 0 && t > 1500) {
-      engine::InputAddMouseMove(500, 390);  // over Play
-      ++step;
-    } else if (step == 1 && t > 1800) {
-      engine::InputSetMouseButtons(1);
-      ++step;
-    } else if (step == 2 && t > 2000) {
-      engine::InputSetMouseButtons(0);
-      ++step;
+    if (ClickPlayStep(t, step)) {
     } else if (step == 3 && game->state == GameState::Playing) {
       game->score = 4321;
       // The pointer over the window gives it the keyboard (no window manager runs on the virtual server).
