@@ -16,7 +16,7 @@ std::vector<std::pair<int, int>> FindPairs(NewtonWorld& world, float dt) {
   const Vec3 margin = {kContactMargin, kContactMargin, kContactMargin};
   for (std::size_t i = 0; i < world.bodies.size(); ++i) {
     NewtonBody& body = *world.bodies[i];
-    if (body.dead || body.joinsNextStep || body.leaves.empty()) {
+    if (!body.TakesPart() || body.leaves.empty()) {
       continue;
     }
     Aabb box = RefreshLeaves(body);

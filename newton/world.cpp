@@ -134,7 +134,7 @@ void RunForceCallbacks(NewtonWorld& world) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (body->IsAwakeDynamic() && !body->joinsNextStep && !body->forceApplied) {
+    if (body->IsSimulated() && !body->forceApplied) {
       body->forceApplied = true;
       if (body->forceCallback != nullptr) {
         body->forceCallback(body);
@@ -307,7 +307,7 @@ void ReportLeavers(NewtonWorld& world) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    if (body->dead || body->asleep || body->joinsNextStep) {
+    if (!body->TakesPart() || body->asleep) {
       continue;
     }
     if (Inside(BodyBounds(*body), world.worldBox)) {
@@ -497,7 +497,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   std::vector<NewtonBody*> simulated;
   for (NewtonBody* body : world.bodies) {
     body->solverIndex = -1;
-    if (body->IsAwakeDynamic() && !body->joinsNextStep) {
+    if (body->IsSimulated()) {
       body->solverIndex = static_cast<int>(simulated.size());
       simulated.push_back(body);
     }
@@ -509,8 +509,7 @@ void NewtonUpdate(const NewtonWorld* constWorld, dFloat timestep) {
   const std::size_t count = world.bodies.size();
   for (std::size_t i = 0; i < count; ++i) {
     NewtonBody* body = world.bodies[i];
-    const bool takesPart = !body->dead && !body->joinsNextStep;
-    if (takesPart && (body->solverIndex >= 0 || body->matrixSet) && body->transformCallback != nullptr) {
+    if (body->TakesPart() && (body->solverIndex >= 0 || body->matrixSet) && body->transformCallback != nullptr) {
       FrameToMatrix(body->frame, matrix);
       body->transformCallback(body, matrix);
     }

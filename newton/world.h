@@ -93,6 +93,9 @@ struct NewtonBody {
 
   bool IsDynamic() const { return invMass > 0.0f; }
   bool IsAwakeDynamic() const { return invMass > 0.0f && !asleep && !dead; }
+  // In this step's pairs, forces, motion and reports: not destroyed, and not created inside the step.
+  bool TakesPart() const { return !dead && !joinsNextStep; }
+  bool IsSimulated() const { return IsAwakeDynamic() && !joinsNextStep; }  // moved by this step's solver
 };
 
 struct NewtonContact {
